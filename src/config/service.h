@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// Origin of the hosted service: scheme, host and optional port, no trailing
+// slash. Fixed at build time; each executable links the definition it was
+// configured with.
+extern const std::string_view SERVICE_ORIGIN;
+
+// The user agent of the web view and of the feed client, replacing the
+// engine's own completely.
+inline constexpr std::string_view DESKTOP_USER_AGENT =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/126.0.0.0 Safari/537.36 VidranaDesktop/1.0";
+
+// The window label by which other threads find the application's only window.
+inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";

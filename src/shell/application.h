@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/build_configuration.h"
+#include "shell/plugin.h"
+#include "shell/result.h"
+
+namespace shell {
+
+struct ApplicationState;
+
+// A handle to the running application: cheap to copy, safe to move to and use
+// from any thread, valid until the process ends.
+class AppHandle {
+ public:
+  explicit AppHandle(ApplicationState* state) : state_(state) {}
+  ApplicationState* state() const { return state_; }
+
+ private:
+  ApplicationState* state_;  // never freed: it lives as long as the process
+};
+
+// Mutable access to the application, given to the setup step on the main thread.
+struct Application {
+  ApplicationState* state;
+};
+
+AppHandle application_handle(const Application& application);
+
+using SetupStep = std::function<Status(Application&)>;
+
+enum class RunEvent { Ready, ExitRequested, Exit };
+using RunEventCallback = std::function<void(RunEvent)>;
+
+// What the application is assembled from before it is built.
+struct ApplicationBuilder {
+  std::vector<Plugin> plugins;
+  SetupStep setup;
+};
+
+ApplicationBuilder create_builder();
+void add_plugin(ApplicationBuilder& builder, Plugin plugin);
+void set_setup(ApplicationBuilder& builder, SetupStep setup);
+
+// Starts the toolkit (fatal "Failed to initialize gtk backend!: ..." when it
+// cannot), applies the configuration and initialises the plugins. The
+// configuration must outlive the application.
+Result<Application> build_application(ApplicationBuilder builder,
+                                      const config::BuildConfiguration& configuration);
+
+// Runs the event loop on the calling thread. The setup step is called once when
+// the loop is ready; a setup error is fatal. When the last window closes the
+// process exits with status 0 from inside the loop.
+[[noreturn]] void run_application(Application application, RunEventCallback on_event);
+
+}  // namespace shell
