@@ -21,6 +21,7 @@ BuildConfiguration build_configuration() {
                               "icons/icon.icns", "icons/icon.ico"};
   configuration.window_icon = DefaultWindowIcon{WINDOW_ICON_WIDTH, WINDOW_ICON_HEIGHT,
                                                 std::span<const std::uint8_t>(WINDOW_ICON_PIXELS)};
+  configuration.permissions = build_permission_data();
   return configuration;
 }
 

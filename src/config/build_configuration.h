@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/permissions.h"
 #include "config/semantic_version.h"
 
 namespace config {
@@ -62,6 +63,7 @@ struct BuildConfiguration {
   bool toolkit_application_id = false;
   std::optional<std::string> tray_icon;
   std::map<std::string, std::string> notification_settings;
+  PermissionData permissions;
 };
 
 // Built once at start-up from constants compiled into the program.
