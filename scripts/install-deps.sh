@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ca-certificates openssl
   xvfb xauth x11-utils dbus dbus-daemon
-  python3 python3-gi python3-dbus gir1.2-glib-2.0
+  python3 python3-gi python3-dbus python3-xlib gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
 )
 
 missing=()

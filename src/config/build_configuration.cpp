@@ -1,5 +1,6 @@
 #include "config/build_configuration.h"
 
+#include "config/identity.h"
 #include "config/window_icon_pixels.h"
 
 namespace config {
@@ -8,13 +9,13 @@ BuildConfiguration build_configuration() {
   BuildConfiguration configuration;
 
   PackageIdentity& identity = configuration.identity;
-  identity.product_name = "Vidrana";
-  identity.version = "1.0.0";
+  identity.product_name = PRODUCT_NAME;
+  identity.version = PRODUCT_VERSION;
   // A constant that always parses; value() cannot fail here.
   identity.parsed_version = parse_semantic_version(identity.version).value();
-  identity.identifier = "com.vidrana.desktop";
-  identity.package_name = "vidrana-desktop";
-  identity.description = "Vidrana — Diseña, cotiza y cobra puertas, ventanas y más";
+  identity.identifier = APPLICATION_IDENTIFIER;
+  identity.package_name = PACKAGE_NAME;
+  identity.description = PRODUCT_DESCRIPTION;
   identity.authors = identity.product_name;
 
   configuration.icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",

@@ -12,4 +12,11 @@ struct NotificationContent {
   bool operator==(const NotificationContent&) const = default;
 };
 
+// Readable test failures.
+template <typename Stream>
+Stream& operator<<(Stream& out, const NotificationContent& content) {
+  out << "{\"" << content.title << "\", \"" << content.body << "\"}";
+  return out;
+}
+
 }  // namespace notify

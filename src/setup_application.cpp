@@ -1,0 +1,34 @@
+#include "setup_application.h"
+
+#include <string>
+
+#include "config/identity.h"
+#include "config/service.h"
+#include "shell/fatal.h"
+#include "shell/window.h"
+
+namespace {
+
+constexpr shell::LogicalSize MAIN_WINDOW_SIZE{1360, 860};
+constexpr shell::LogicalSize MAIN_WINDOW_MIN_SIZE{900, 600};
+
+}  // namespace
+
+shell::Status setup_application(shell::Application& application) {
+  shell::Result<shell::Url> origin = shell::parse_url(SERVICE_ORIGIN);
+  if (!origin) shell::fatal_error(origin.error().description);
+
+  shell::WebViewWindowSpec spec;
+  spec.label = std::string(MAIN_WINDOW_LABEL);
+  spec.url = origin.value();
+  spec.title = std::string(PRODUCT_NAME);
+  spec.user_agent = std::string(DESKTOP_USER_AGENT);
+  spec.inner_size = MAIN_WINDOW_SIZE;
+  spec.min_inner_size = MAIN_WINDOW_MIN_SIZE;
+  spec.centered = true;
+
+  shell::Result<shell::WindowHandle> window = shell::create_window(application, spec);
+  if (!window) return window.error();
+  // The handle is dropped here; whoever needs the window finds it by label.
+  return shell::success();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "shell/application.h"
+
+// The setup step: opens the main window on the service origin. Called once on
+// the main thread when the event loop is ready.
+shell::Status setup_application(shell::Application& application);

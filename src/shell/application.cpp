@@ -1,0 +1,99 @@
+#include "shell/application.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/application_state.h"
+#include "shell/fatal.h"
+#include "shell/main_thread.h"
+
+namespace shell {
+namespace {
+
+void set_default_window_icon(const config::DefaultWindowIcon& icon) {
+  if (icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) return;
+  GBytes* bytes = g_bytes_new_static(icon.pixels.data(), icon.pixels.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height),
+                                                static_cast<int>(icon.width * 4));
+  gtk_window_set_default_icon(pixbuf);  // takes its own reference
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+}
+
+gboolean run_setup_cb(gpointer data) {
+  auto* state = static_cast<ApplicationState*>(data);
+  state->on_event(RunEvent::Ready);
+  Application application{state};
+  SetupStep setup = std::move(state->setup);
+  if (setup) {
+    Status status = setup(application);
+    if (!status) {
+      fatal_error("Failed to setup app: error encountered during setup hook: " +
+                  status.error().description);
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+AppHandle application_handle(const Application& application) {
+  return AppHandle(application.state);
+}
+
+ApplicationBuilder create_builder() { return ApplicationBuilder{}; }
+
+void add_plugin(ApplicationBuilder& builder, Plugin plugin) {
+  builder.plugins.push_back(std::move(plugin));
+}
+
+void set_setup(ApplicationBuilder& builder, SetupStep setup) { builder.setup = std::move(setup); }
+
+Result<Application> build_application(ApplicationBuilder builder,
+                                      const config::BuildConfiguration& configuration) {
+  for (const Plugin& plugin : builder.plugins) {
+    if (plugin.name.empty()) return Error{"a plugin has no name"};
+  }
+
+  // A fixed program name keeps the window class the same whatever the
+  // executable was started as; arguments are never handed to the toolkit.
+  g_set_prgname(configuration.identity.package_name.c_str());
+  g_set_application_name(configuration.identity.product_name.c_str());
+  GError* error = nullptr;
+  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
+    std::string reason = error != nullptr ? error->message : "unknown error";
+    g_clear_error(&error);
+    fatal_error("Failed to initialize gtk backend!: " + reason);
+  }
+  mark_main_thread();
+  set_default_window_icon(configuration.window_icon);
+
+  // Never freed: handles to it may be held by detached threads until the
+  // process ends.
+  auto* state = new ApplicationState;
+  state->configuration = &configuration;
+  state->plugins = std::move(builder.plugins);
+  state->setup = std::move(builder.setup);
+  return Application{state};
+}
+
+void run_application(Application application, RunEventCallback on_event) {
+  ApplicationState* state = application.state;
+  state->on_event = on_event ? std::move(on_event) : [](RunEvent) {};
+  g_idle_add(run_setup_cb, state);
+  gtk_main();
+
+  // The last window has closed. Exit here without static teardown, so that a
+  // background thread still at work cannot race destructors.
+  state->on_event(RunEvent::Exit);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+}  // namespace shell

@@ -1,0 +1,206 @@
+#include "shell/window.h"
+
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <future>
+#include <memory>
+
+#include "shell/application_state.h"
+#include "shell/data_directory.h"
+#include "shell/main_thread.h"
+#include "shell/page_bridge.h"
+
+namespace shell {
+namespace {
+
+std::optional<std::string_view> environment(const char* name) {
+  const char* value = g_getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
+}
+
+// The directory and the cookie file hold the user's session: keep them
+// readable and writable by the user alone.
+void make_private_directory(const std::string& directory) {
+  g_mkdir_with_parents(directory.c_str(), 0700);
+  chmod(directory.c_str(), 0700);
+}
+
+void make_private_file(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    fchmod(fd, 0600);
+    close(fd);
+  }
+}
+
+WebKitWebContext* create_web_context(const config::BuildConfiguration& configuration) {
+  const char* home = g_get_home_dir();
+  std::optional<std::string> directory =
+      web_data_directory(environment("XDG_DATA_HOME"),
+                         home != nullptr ? std::optional<std::string_view>(home) : std::nullopt,
+                         configuration.identity.identifier);
+  if (!directory) return webkit_web_context_new();
+
+  make_private_directory(*directory);
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", directory->c_str(), "base-cache-directory", directory->c_str(),
+      nullptr);
+  std::string cookie_file = *directory + "/cookies";
+  make_private_file(cookie_file);
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_manager), cookie_file.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  return context;
+}
+
+struct DestroyedWindow {
+  ApplicationState* app;
+  std::uint64_t serial;
+};
+
+void window_destroyed_cb(GtkWidget* /*widget*/, gpointer data) {
+  auto* destroyed = static_cast<DestroyedWindow*>(data);
+  ApplicationState* app = destroyed->app;
+  bool last = false;
+  {
+    std::lock_guard lock(app->windows_mutex);
+    std::erase_if(app->windows,
+                  [&](const WindowEntry& entry) { return entry.serial == destroyed->serial; });
+    last = app->windows.empty();
+  }
+  delete destroyed;
+  if (last) {
+    app->on_event(RunEvent::ExitRequested);
+    gtk_main_quit();
+  }
+}
+
+// Main thread only. Null when the window has closed meanwhile.
+WebKitWebView* view_of(const WindowHandle& window) {
+  std::lock_guard lock(window.app->windows_mutex);
+  for (const WindowEntry& entry : window.app->windows) {
+    if (entry.serial == window.serial) return entry.view;
+  }
+  return nullptr;
+}
+
+using CookieReply = std::promise<Result<std::vector<Cookie>>>;
+
+void cookies_received_cb(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
+  GError* error = nullptr;
+  GList* cookies =
+      webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  if (error != nullptr) {
+    reply->set_value(Error{error->message});
+    g_error_free(error);
+    return;
+  }
+  std::vector<Cookie> found;
+  for (GList* item = cookies; item != nullptr; item = item->next) {
+    auto* cookie = static_cast<SoupCookie*>(item->data);
+    found.push_back(Cookie{soup_cookie_get_name(cookie), soup_cookie_get_value(cookie)});
+  }
+  g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+  reply->set_value(std::move(found));
+}
+
+}  // namespace
+
+Result<Url> parse_url(std::string_view text) {
+  std::string owned(text);
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &error);
+  if (uri == nullptr) {
+    std::string reason = error->message;
+    g_error_free(error);
+    return Error{"invalid URL '" + owned + "': " + reason};
+  }
+  g_uri_unref(uri);
+  return Url{std::move(owned)};
+}
+
+Result<WindowHandle> create_window(Application& application, const WebViewWindowSpec& spec) {
+  ApplicationState* app = application.state;
+  {
+    std::lock_guard lock(app->windows_mutex);
+    for (const WindowEntry& entry : app->windows) {
+      if (entry.label == spec.label) {
+        return Error{"a window with label '" + spec.label + "' already exists"};
+      }
+    }
+  }
+  if (app->web_context == nullptr) app->web_context = create_web_context(*app->configuration);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
+                                            "user-content-manager", content_manager, "settings",
+                                            settings, nullptr));
+  g_object_unref(settings);
+  install_page_bridge(content_manager, view, *app);
+  g_object_unref(content_manager);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), spec.inner_size.width, spec.inner_size.height);
+  if (spec.min_inner_size) {
+    GdkGeometry geometry{};
+    geometry.min_width = spec.min_inner_size->width;
+    geometry.min_height = spec.min_inner_size->height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (spec.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  WindowHandle handle{app, spec.label, 0};
+  {
+    std::lock_guard lock(app->windows_mutex);
+    handle.serial = app->next_serial++;
+    app->windows.push_back(WindowEntry{spec.label, handle.serial, window, view});
+  }
+  auto* destroyed = new DestroyedWindow{app, handle.serial};
+  g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed_cb), destroyed);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(view, spec.url.text.c_str());
+  return handle;
+}
+
+std::optional<WindowHandle> find_window(const AppHandle& app, std::string_view label) {
+  ApplicationState* state = app.state();
+  std::lock_guard lock(state->windows_mutex);
+  for (const WindowEntry& entry : state->windows) {
+    if (entry.label == label) return WindowHandle{state, entry.label, entry.serial};
+  }
+  return std::nullopt;
+}
+
+Result<std::vector<Cookie>> read_cookies(const WindowHandle& window, std::string_view url) {
+  if (on_main_thread()) return Error{"cookies cannot be awaited on the main thread"};
+  auto reply = std::make_unique<CookieReply>();
+  std::future<Result<std::vector<Cookie>>> answer = reply->get_future();
+  post_to_main([window, target = std::string(url), reply = reply.release()]() mutable {
+    WebKitWebView* view = view_of(window);
+    if (view == nullptr) {
+      reply->set_value(Error{"the window has closed"});
+      delete reply;
+      return;
+    }
+    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(
+        webkit_web_view_get_website_data_manager(view));
+    webkit_cookie_manager_get_cookies(cookies, target.c_str(), nullptr, cookies_received_cb,
+                                      reply);
+  });
+  return answer.get();
+}
+
+}  // namespace shell

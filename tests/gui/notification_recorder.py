@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""A recording desktop notification server for tests.
+
+Owns "org.freedesktop.Notifications" on the bus named by
+DBUS_SESSION_BUS_ADDRESS and appends one JSON line per Notify call to the file
+given as first argument. With --hold-seconds N it waits N seconds before each
+reply. Prints "ready" on standard output once the name is owned.
+"""
+import argparse
+import json
+import sys
+import threading
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+
+
+class Recorder(dbus.service.Object):
+    def __init__(self, bus, log_path, hold_seconds):
+        super().__init__(bus, PATH)
+        self.log_path = log_path
+        self.hold_seconds = hold_seconds
+        self.next_id = 1
+        self.lock = threading.Lock()
+
+    @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u",
+                         sender_keyword="sender", async_callbacks=("reply", "error"))
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints,
+               expire_timeout, sender=None, reply=None, error=None):
+        record = {
+            "app_name": str(app_name), "replaces_id": int(replaces_id),
+            "app_icon": str(app_icon), "summary": str(summary), "body": str(body),
+            "actions": [str(a) for a in actions], "hints": {str(k): str(v) for k, v in hints.items()},
+            "expire_timeout": int(expire_timeout), "sender": str(sender),
+        }
+        with open(self.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps(record, ensure_ascii=False) + "\n")
+        notification_id = self.next_id
+        self.next_id += 1
+        if self.hold_seconds > 0:
+            GLib.timeout_add(int(self.hold_seconds * 1000), lambda: reply(notification_id) and False)
+        else:
+            reply(notification_id)
+
+    @dbus.service.method(NAME, in_signature="", out_signature="as")
+    def GetCapabilities(self):
+        return ["body"]
+
+    @dbus.service.method(NAME, in_signature="", out_signature="ssss")
+    def GetServerInformation(self):
+        return ("recorder", "tests", "1.0", "1.2")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("log")
+    parser.add_argument("--hold-seconds", type=float, default=0)
+    args = parser.parse_args()
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    bus.request_name(NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+    Recorder(bus, args.log, args.hold_seconds)
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
