@@ -1,16 +1,304 @@
 #include "shell/page_bridge.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "shell/permission_check.h"
+#include "shell/worker_pool.h"
+
 namespace shell {
 
-void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* /*view*/,
+namespace {
+
+// The native end lives in a script world of our own. Only the relay script,
+// injected into that world in the top-level document, can reach it: neither
+// the page's own scripts nor any frame's scripts see the handler.
+constexpr const char* BRIDGE_WORLD = "vidrana-bridge";
+constexpr const char* BRIDGE_HANDLER = "bridgeRequest";
+
+// Page world, top-level document: the invoke function and the flag. Requests
+// and answers travel as window messages to the window itself.
+constexpr std::string_view PAGE_SCRIPT = R"js((function () {
+  'use strict';
+  var REQUEST = 'vidrana-bridge:request';
+  var ANSWER = 'vidrana-bridge:answer';
+  var post = window.postMessage.bind(window);
+  var pending = new Map();
+  var nextId = 1;
+
+  window.addEventListener('message', function (event) {
+    // Answers come from the relay in this window only; a frame cannot settle
+    // a request of the top-level document.
+    if (event.source !== window) return;
+    var data = event.data;
+    if (!data || typeof data !== 'object' || data.channel !== ANSWER) return;
+    var entry = pending.get(data.id);
+    if (!entry) return;
+    pending.delete(data.id);
+    if (data.ok) {
+      entry.resolve(data.value);
+    } else {
+      entry.reject(String(data.error));
+    }
+  });
+
+  function invoke(command, args) {
+    return new Promise(function (resolve, reject) {
+      var id = nextId++;
+      pending.set(id, {resolve: resolve, reject: reject});
+      try {
+        post({channel: REQUEST, id: id, command: String(command),
+              args: args === undefined ? {} : args}, '*');
+      } catch (error) {
+        pending.delete(id);
+        reject(String(error && error.message !== undefined ? error.message : error));
+      }
+    });
+  }
+
+  Object.defineProperty(window, '@OBJECT@', {
+    value: Object.freeze({invoke: invoke}),
+    writable: false, enumerable: false, configurable: false,
+  });
+  Object.defineProperty(window, '@FLAG@', {
+    value: true, writable: false, enumerable: false, configurable: false,
+  });
+})();
+)js";
+
+// Bridge world, top-level document: forwards requests that the top-level
+// document posted to itself, and posts each answer back. Messages from frames
+// have another source and are ignored, so they are never credited to the
+// top-level document.
+constexpr std::string_view RELAY_SCRIPT = R"js((function () {
+  'use strict';
+  var REQUEST = 'vidrana-bridge:request';
+  var ANSWER = 'vidrana-bridge:answer';
+  var handler = window.webkit.messageHandlers.@HANDLER@;
+
+  function textOf(error) {
+    // The engine rejects with an Error object; the page gets its text alone.
+    if (error && typeof error === 'object' && 'message' in error) return String(error.message);
+    return String(error);
+  }
+
+  window.addEventListener('message', function (event) {
+    if (event.source !== window) return;
+    var data = event.data;
+    if (!data || typeof data !== 'object' || data.channel !== REQUEST) return;
+    var id = data.id;
+    function answer(ok, payload) {
+      var message = {channel: ANSWER, id: id, ok: ok};
+      if (ok) {
+        message.value = payload;
+      } else {
+        message.error = payload;
+      }
+      window.postMessage(message, '*');
+    }
+    var sent;
+    try {
+      sent = handler.postMessage({command: String(data.command), args: data.args});
+    } catch (error) {
+      answer(false, textOf(error));
+      return;
+    }
+    sent.then(function (value) { answer(true, value); },
+              function (error) { answer(false, textOf(error)); });
+  });
+})();
+)js";
+
+std::string with_names(std::string_view script) {
+  std::string text(script);
+  auto substitute = [&](std::string_view placeholder, std::string_view value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+      text.replace(at, placeholder.size(), value);
+    }
+  };
+  substitute("@OBJECT@", PAGE_BRIDGE_OBJECT);
+  substitute("@FLAG@", PAGE_DESKTOP_FLAG);
+  substitute("@HANDLER@", BRIDGE_HANDLER);
+  return text;
+}
+
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source,
+                          const char* world) {
+  WebKitUserScript* script =
+      world == nullptr
+          ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+          : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                             nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+struct BridgeState {
+  const ApplicationState* app;
+  GWeakRef view;
+};
+
+void free_bridge_state(gpointer data, GClosure*) {
+  auto* state = static_cast<BridgeState*>(data);
+  g_weak_ref_clear(&state->view);
+  delete state;
+}
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return std::nullopt;
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(property)) {
+    char* chars = jsc_value_to_string(property);
+    text = chars;
+    g_free(chars);
+  }
+  g_object_unref(property);
+  return text;
+}
+
+std::string arguments_json(JSCValue* message) {
+  JSCValue* arguments = jsc_value_object_get_property(message, "args");
+  char* json = jsc_value_to_json(arguments, 0);
+  std::string text = json != nullptr ? json : "null";
+  g_free(json);
+  g_object_unref(arguments);
+  return text;
+}
+
+// The sender as the shell knows it: the window that shows the view, and the
+// origin of the view's committed URI. Main thread only.
+RequestSender sender_of_view(const ApplicationState& app, GWeakRef* view_ref) {
+  RequestSender sender{"", "", RemoteContent{}};
+  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(view_ref));
+  if (view == nullptr) return sender;
+  const char* uri = webkit_web_view_get_uri(view);
+  sender.origin =
+      content_origin_of(uri != nullptr ? std::optional<std::string_view>(uri) : std::nullopt);
+  // The window list changes on the main thread only, so reading it here needs
+  // no lock. A window's only web view carries the window's label.
+  for (const WindowEntry& entry : app.windows) {
+    if (entry.view == view) {
+      sender.window_label = entry.label;
+      sender.webview_label = entry.label;
+      break;
+    }
+  }
+  g_object_unref(view);
+  return sender;
+}
+
+const RequestHandler* find_handler(const std::vector<Plugin>& plugins, std::string_view command) {
+  constexpr std::string_view prefix = "plugin:";
+  if (command.substr(0, prefix.size()) != prefix) return nullptr;
+  std::string_view rest = command.substr(prefix.size());
+  std::size_t bar = rest.find('|');
+  if (bar == std::string_view::npos) return nullptr;
+  std::string_view plugin_name = rest.substr(0, bar);
+  std::string operation(rest.substr(bar + 1));
+  for (const Plugin& plugin : plugins) {
+    if (plugin.name != plugin_name) continue;
+    auto found = plugin.handlers.find(operation);
+    return found != plugin.handlers.end() ? &found->second : nullptr;
+  }
+  return nullptr;
+}
+
+// A handler's answer on its way back to the main thread.
+struct PendingAnswer {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  Result<std::string> answer;
+};
+
+gboolean send_answer(gpointer data) {
+  auto* pending = static_cast<PendingAnswer*>(data);
+  if (!pending->answer.ok()) {
+    webkit_script_message_reply_return_error_message(pending->reply,
+                                                     pending->answer.error().description.c_str());
+    return G_SOURCE_REMOVE;
+  }
+  JSCValue* value = jsc_value_new_from_json(pending->context, pending->answer.value().c_str());
+  if (value == nullptr) {
+    webkit_script_message_reply_return_error_message(pending->reply,
+                                                     "the command's answer is not valid JSON");
+    return G_SOURCE_REMOVE;
+  }
+  webkit_script_message_reply_return_value(pending->reply, value);
+  g_object_unref(value);
+  return G_SOURCE_REMOVE;
+}
+
+void free_pending_answer(gpointer data) {
+  auto* pending = static_cast<PendingAnswer*>(data);
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  delete pending;
+}
+
+gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  auto* state = static_cast<BridgeState*>(data);
+  std::optional<std::string> command = string_property(message, "command");
+  if (!command) {
+    webkit_script_message_reply_return_error_message(reply, "malformed bridge request");
+    return TRUE;
+  }
+
+  // Who sent it is what the native side knows, never what the message says.
+  RequestSender sender = sender_of_view(*state->app, &state->view);
+  auto verdict = check_command(state->app->configuration->permissions.grants, *command, sender);
+  if (!verdict.ok()) {
+    webkit_script_message_reply_return_error_message(reply, verdict.error().description.c_str());
+    return TRUE;
+  }
+
+  const RequestHandler* handler = find_handler(state->app->plugins, *command);
+  if (handler == nullptr) {
+    std::string text = "Command " + *command + " has no handler";
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
+    return TRUE;
+  }
+
+  std::size_t bar = command->find('|');
+  PageRequest request{command->substr(bar + 1), arguments_json(message)};
+  auto* pending =
+      new PendingAnswer{webkit_script_message_reply_ref(reply),
+                        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), Error{""}};
+  // Handlers may block; they run on the worker pool and answer on the main
+  // thread, where the web view lives.
+  spawn_task([run = *handler, request = std::move(request), pending] {
+    pending->answer = run(request);
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send_answer, pending,
+                               free_pending_answer);
+  });
+  return TRUE;
+}
+
+}  // namespace
+
+void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
                          const ApplicationState& app) {
+  auto* state = new BridgeState{&app, {}};
+  g_weak_ref_init(&state->view, view);
+
+  std::string signal = std::string("script-message-with-reply-received::") + BRIDGE_HANDLER;
+  g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_bridge_request), state,
+                        free_bridge_state, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, BRIDGE_HANDLER,
+                                                                         BRIDGE_WORLD);
+
+  // In this order at document start: the relay, the page's bridge, then the
+  // plugins' scripts, which may use the bridge at once.
+  add_top_frame_script(manager, with_names(RELAY_SCRIPT), BRIDGE_WORLD);
+  add_top_frame_script(manager, with_names(PAGE_SCRIPT), nullptr);
   for (const Plugin& plugin : app.plugins) {
-    if (plugin.page_script.empty()) continue;
-    WebKitUserScript* script = webkit_user_script_new(
-        plugin.page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+    if (!plugin.page_script.empty()) add_top_frame_script(manager, plugin.page_script, nullptr);
   }
 }
 

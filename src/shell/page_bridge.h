@@ -9,6 +9,18 @@
 
 namespace shell {
 
+// What the page sees of the bridge in each top-level document:
+// `window.vidranaBridge.invoke(command, args)` returns a promise that resolves
+// with the handler's answer or rejects with the error text as a string, and
+// `window.vidranaDesktop` is a read-only true. The plugins' page scripts run
+// after these, at document start, in top-level documents only.
+inline constexpr const char* PAGE_BRIDGE_OBJECT = "vidranaBridge";
+inline constexpr const char* PAGE_DESKTOP_FLAG = "vidranaDesktop";
+
+// Main thread only; once per web view, before it loads anything. Each request
+// passes the permission check with the label of the window that shows the
+// view and the origin of the view's committed URI; nothing the page sends
+// decides who sent it.
 void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
                          const ApplicationState& app);
 
