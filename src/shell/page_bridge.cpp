@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "shell/permission_check.h"
 #include "shell/worker_pool.h"
@@ -280,6 +281,15 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
+// The shell serves nothing under the local origin, so a load there can only
+// fail, and the engine would then show its error page under that very URI,
+// which the check would take for local content. Keep the page that was there.
+gboolean keep_page_on_failed_local_load(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
+                                        GError*, gpointer) {
+  return failing_uri != nullptr &&
+         std::holds_alternative<LocalContent>(content_origin_of(std::string_view(failing_uri)));
+}
+
 }  // namespace
 
 void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
@@ -292,6 +302,7 @@ void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
                         free_bridge_state, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, BRIDGE_HANDLER,
                                                                          BRIDGE_WORLD);
+  g_signal_connect(view, "load-failed", G_CALLBACK(keep_page_on_failed_local_load), nullptr);
 
   // In this order at document start: the relay, the page's bridge, then the
   // plugins' scripts, which may use the bridge at once.
