@@ -142,6 +142,10 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
 struct BridgeState {
   const ApplicationState* app;
   GWeakRef view;
+  // The address of the document the view shows, taken when its load commits:
+  // the view's own URI can name a load still in progress while the old
+  // document is the one that sends requests. Main thread only.
+  std::optional<std::string> committed_uri;
 };
 
 void free_bridge_state(gpointer data, GClosure*) {
@@ -172,18 +176,22 @@ std::string arguments_json(JSCValue* message) {
   return text;
 }
 
-// The sender as the shell knows it: the window that shows the view, and the
-// origin of the view's committed URI. Main thread only.
-RequestSender sender_of_view(const ApplicationState& app, GWeakRef* view_ref) {
-  RequestSender sender{"", "", RemoteContent{}};
-  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(view_ref));
-  if (view == nullptr) return sender;
+void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* state = static_cast<BridgeState*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  sender.origin =
-      content_origin_of(uri != nullptr ? std::optional<std::string_view>(uri) : std::nullopt);
+  state->committed_uri = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
+}
+
+// The sender as the shell knows it: the window that shows the view, and the
+// origin of the committed document. Main thread only.
+RequestSender sender_of_view(BridgeState& state) {
+  RequestSender sender{"", "", content_origin_of(state.committed_uri)};
+  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&state.view));
+  if (view == nullptr) return sender;
   // The window list changes on the main thread only, so reading it here needs
   // no lock. A window's only web view carries the window's label.
-  for (const WindowEntry& entry : app.windows) {
+  for (const WindowEntry& entry : state.app->windows) {
     if (entry.view == view) {
       sender.window_label = entry.label;
       sender.webview_label = entry.label;
@@ -252,7 +260,7 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
   }
 
   // Who sent it is what the native side knows, never what the message says.
-  RequestSender sender = sender_of_view(*state->app, &state->view);
+  RequestSender sender = sender_of_view(*state);
   auto verdict = check_command(state->app->configuration->permissions.grants, *command, sender);
   if (!verdict.ok()) {
     webkit_script_message_reply_return_error_message(reply, verdict.error().description.c_str());
@@ -294,7 +302,7 @@ gboolean keep_page_on_failed_local_load(WebKitWebView*, WebKitLoadEvent, gchar* 
 
 void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
                          const ApplicationState& app) {
-  auto* state = new BridgeState{&app, {}};
+  auto* state = new BridgeState{&app, {}, std::nullopt};
   g_weak_ref_init(&state->view, view);
 
   std::string signal = std::string("script-message-with-reply-received::") + BRIDGE_HANDLER;
@@ -302,6 +310,8 @@ void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
                         free_bridge_state, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, BRIDGE_HANDLER,
                                                                          BRIDGE_WORLD);
+  // The manager, and with it the state, outlives the view, which holds it.
+  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), state);
   g_signal_connect(view, "load-failed", G_CALLBACK(keep_page_on_failed_local_load), nullptr);
 
   // In this order at document start: the relay, the page's bridge, then the

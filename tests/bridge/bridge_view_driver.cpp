@@ -1,6 +1,7 @@
 // Shows one page in a real web view with the page bridge installed, under a
 // grant table that also opens a probe facility to local content in the
-// window "main", and prints what the page reports.
+// window "main" (and its echo to remote content under "/granted/" on
+// 127.0.0.1), and prints what the page reports.
 //
 //   bridge_view_driver WINDOW_LABEL BASE_URI PAGE_FILE
 //
@@ -33,6 +34,16 @@ void add_local_main_grant(config::GrantTable& table, const std::string& command)
   config::CommandGrant grant;
   grant.command = command;
   grant.origin = config::GrantOrigin::Local;
+  grant.window_patterns = {"main"};
+  table.allow[command].push_back(grant);
+}
+
+void add_remote_main_grant(config::GrantTable& table, const std::string& command,
+                           const std::string& url_pattern) {
+  config::CommandGrant grant;
+  grant.command = command;
+  grant.origin = config::GrantOrigin::Remote;
+  grant.remote_url_pattern = url_pattern;
   grant.window_patterns = {"main"};
   table.allow[command].push_back(grant);
 }
@@ -102,6 +113,8 @@ int main(int argc, char** argv) {
   add_local_main_grant(configuration.permissions.grants, "plugin:probe|echo");
   add_local_main_grant(configuration.permissions.grants, "plugin:probe|fails");
   add_local_main_grant(configuration.permissions.grants, "plugin:probe|answers_garbage");
+  add_remote_main_grant(configuration.permissions.grants, "plugin:probe|echo",
+                        "http://127.0.0.1:*/granted/*");
 
   static shell::ApplicationState app;
   app.configuration = &configuration;

@@ -2,11 +2,15 @@
 content in the window "main" gets past it, and then the handler's answer or
 error reaches the page. The shipped program never shows local content, so a
 driver loads a page under a chosen address in a real web view."""
+import http.server
 import json
 import os
 import subprocess
 import sys
+import threading
+import time
 import unittest
+from urllib.parse import quote
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "gui"))
@@ -15,6 +19,39 @@ from harness import Xvfb  # noqa: E402
 DRIVER = os.environ.get("VIDRANA_BRIDGE_DRIVER", "")
 PROBE_PAGE = os.path.join(HERE, "bridge_probe_page.html")
 ESCAPE_PAGE = os.path.join(HERE, "bridge_escape_page.html")
+PROVISIONAL_PAGE = os.path.join(HERE, "bridge_provisional_page.html")
+
+
+class SlowServer:
+    """Answers every request after a delay, on an ephemeral loopback port, and
+    notes when each request arrived."""
+
+    def __init__(self, delay):
+        self.arrivals = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.arrivals.append((self.path, time.monotonic()))
+                time.sleep(delay)
+                body = b"<!doctype html><title>slow</title>"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
 LOCAL = "vidrana-app://localhost/index.html"
 
 
@@ -85,6 +122,24 @@ class LocalContentTest(unittest.TestCase):
         r = self.report("main", "http://127.0.0.1:9/", ESCAPE_PAGE)
         self.assertEqual(r["uri"], "http://127.0.0.1:9/")
         self.assertEqual(r["echo"], refusal("plugin:probe|echo"))
+
+    def test_remote_grant_serves_matching_remote_content(self):
+        r = self.report("main", "http://127.0.0.1:9/granted/page.html")
+        self.assertEqual(r["echo"], {"settled": "resolved", "value": {
+            "operation": "echo", "arguments": {"a": 1, "text": "ñ", "list": [True, None]}}})
+        self.assertEqual(r["failing_handler"], refusal("plugin:probe|fails"))
+
+    def test_a_load_in_progress_does_not_lend_its_address_to_the_shown_document(self):
+        server = SlowServer(delay=6)
+        try:
+            target = f"http://127.0.0.1:{server.port}/granted/slow"
+            r = self.report("main", "http://127.0.0.1:9/other/#" + quote(target, safe=""),
+                            PROVISIONAL_PAGE)
+            self.assertEqual([path for path, _ in server.arrivals], ["/granted/slow"],
+                             "the navigation must be under way when the page asks")
+            self.assertEqual(r["echo"], refusal("plugin:probe|echo"))
+        finally:
+            server.stop()
 
 
 if __name__ == "__main__":
