@@ -18,6 +18,8 @@
 
 #include "drain_worker_pool.h"
 #include "notify/deliver_notification.h"
+#include "notify/notify_request.h"
+#include "notify/send_notify_request.h"
 #include "private_bus.h"
 #include "probe_process.h"
 #include "recording_notification_server.h"
@@ -203,6 +205,21 @@ TEST_F(DeliveryToRecordingServer, BurstFromFourThreadsAllArriveAndReleaseTheirDe
   notify_test::drain_worker_pool();
   EXPECT_TRUE(descriptor_count_returns_to(descriptors_before, 5000ms))
       << "before " << descriptors_before << ", now " << open_descriptor_count();
+}
+
+TEST(SendNotifyRequest, TellsHowTheExchangeEnded) {
+  const notify::NotifyRequest request = notify::make_notify_request({"Título", "Cuerpo"}, "prueba");
+  // Nothing owns the name yet.
+  EXPECT_EQ(notify::send_notify_request(request, g_bus.address), notify::SendOutcome::CallFailed);
+  {
+    RecordingNotificationServer server(g_bus.address, true);
+    EXPECT_EQ(notify::send_notify_request(request, g_bus.address), notify::SendOutcome::Sent);
+    ASSERT_EQ(server.wait_for_calls(1, 30s).size(), 1u);
+  }
+  const std::string empty_directory = notify_test::make_temp_directory();
+  EXPECT_EQ(notify::send_notify_request(request, "unix:path=" + empty_directory + "/missing"),
+            notify::SendOutcome::NotConnected);
+  notify_test::remove_directory_tree(empty_directory);
 }
 
 // Failed deliveries run in a child process, so that anything they write to
