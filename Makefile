@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan test-tsan format clean
+.PHONY: all deps configure build run test test-asan test-tsan install package format clean
 
 all: build
 
@@ -38,6 +38,13 @@ test-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitizers/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE gui
+
+install: build
+	cmake --install $(BUILD_DIR)
+
+# The Debian package vidrana-desktop_<version>_<arch>.deb, in the build directory.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

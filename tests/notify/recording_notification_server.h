@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace notify_test {
+
+// One "Notify" call as the server received it.
+struct ReceivedNotify {
+  std::string sender;  // the unique name of the caller's connection
+  std::string signature;
+  std::string app_name;
+  std::uint32_t replaces_id = 0;
+  std::string app_icon;
+  std::string summary;
+  std::string body;
+  std::vector<std::string> actions;
+  std::size_t hint_count = 0;
+  std::int32_t expire_timeout = 0;
+};
+
+// A notification server for tests, on a thread and a bus connection of its
+// own. It records every Notify call and every connection that comes and goes
+// on the bus. With own_name false it only watches the bus, so that the name
+// "org.freedesktop.Notifications" stays without owner.
+class RecordingNotificationServer {
+ public:
+  RecordingNotificationServer(const std::string& bus_address, bool own_name);
+  ~RecordingNotificationServer();
+  RecordingNotificationServer(const RecordingNotificationServer&) = delete;
+  RecordingNotificationServer& operator=(const RecordingNotificationServer&) = delete;
+
+  // While holding, calls are recorded but not answered until released.
+  void hold_replies();
+  void release_held_replies();
+
+  // Every call received so far once there are at least `count` of them, or
+  // what there is when the limit passes first.
+  std::vector<ReceivedNotify> wait_for_calls(std::size_t count, std::chrono::seconds limit);
+  // Whether each unique name has left the bus within the limit.
+  bool wait_until_disconnected(const std::vector<std::string>& unique_names,
+                               std::chrono::seconds limit);
+  // Whether `count` connections other than ours have joined and left.
+  bool wait_for_connections_come_and_go(std::size_t count, std::chrono::seconds limit);
+  bool is_on_bus(const std::string& unique_name);
+
+ private:
+  friend struct ServerCallbacks;
+  void run(const std::string& bus_address, bool own_name);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ready_ = false;
+  std::string start_error_;
+  bool holding_ = false;
+  std::vector<GDBusMethodInvocation*> held_;
+  std::vector<ReceivedNotify> calls_;
+  std::set<std::string> joined_;
+  std::set<std::string> left_;
+  std::uint32_t next_id_ = 1;
+
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GDBusConnection* connection_ = nullptr;
+  std::thread thread_;
+};
+
+}  // namespace notify_test

@@ -1,0 +1,170 @@
+"""Shared parts of the packaging tests: the expected identity, reading the
+installed files, and a bare private desktop (X server and session bus, no
+mock service) for starting an installed program."""
+import configparser
+import contextlib
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "gui"))
+import harness  # noqa: E402
+
+SOURCE_DIR = os.path.normpath(os.path.join(HERE, "..", ".."))
+BUILD_DIR = os.environ.get("VIDRANA_BUILD_DIR", "")
+CMAKE = os.environ.get("VIDRANA_CMAKE", "cmake")
+CPACK = os.environ.get("VIDRANA_CPACK", "cpack")
+SERVICE_ORIGIN = os.environ.get("VIDRANA_SERVICE_ORIGIN", "https://app.vidrana.com")
+TEST_ORIGIN = os.environ.get("VIDRANA_TEST_ORIGIN", "http://127.0.0.1:47831")
+
+IDENTIFIER = "com.vidrana.desktop"
+PACKAGE = "vidrana-desktop"
+PRODUCT_NAME = "Vidrana"
+DESCRIPTION = "Vidrana — Diseña, cotiza y cobra puertas, ventanas y más"
+VERSION = "1.0.0"
+
+# Installed files below the prefix, with the PNG size each icon must have.
+ICON_SIZES = {
+    f"share/icons/hicolor/32x32/apps/{IDENTIFIER}.png": 32,
+    f"share/icons/hicolor/128x128/apps/{IDENTIFIER}.png": 128,
+    f"share/icons/hicolor/256x256/apps/{IDENTIFIER}.png": 256,
+}
+INSTALLED_FILES = sorted([
+    f"bin/{PACKAGE}",
+    f"share/applications/{IDENTIFIER}.desktop",
+    f"share/metainfo/{IDENTIFIER}.metainfo.xml",
+    f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg",
+    f"share/man/man1/{PACKAGE}.1.gz",
+    f"share/doc/{PACKAGE}/copyright",
+    f"share/doc/{PACKAGE}/changelog.gz",
+    *ICON_SIZES,
+])
+
+
+def run(command, **kwargs):
+    """Runs a command and returns its result; output is kept for messages."""
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, timeout=240, **kwargs)
+
+
+def files_below(root):
+    found = []
+    for directory, _, names in os.walk(root):
+        for name in names:
+            found.append(os.path.relpath(os.path.join(directory, name), root))
+    return sorted(found)
+
+
+def desktop_entry(path):
+    parser = configparser.RawConfigParser(delimiters=("=",), interpolation=None)
+    parser.optionxform = str  # keys are case-sensitive
+    with open(path, encoding="utf-8") as f:
+        parser.read_file(f)
+    return dict(parser["Desktop Entry"])
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        header = f.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        raise AssertionError(f"{path} is not a PNG file")
+    return struct.unpack(">II", header[16:24])
+
+
+def validators_output(share):
+    """Runs desktop-file-validate and appstreamcli on an installed share/
+    directory; returns a list of (command, result)."""
+    desktop = os.path.join(share, "applications", f"{IDENTIFIER}.desktop")
+    metainfo = os.path.join(share, "metainfo", f"{IDENTIFIER}.metainfo.xml")
+    return [(command, run(command)) for command in (
+        ["desktop-file-validate", desktop],
+        ["appstreamcli", "validate", "--no-net", "--pedantic", metainfo],
+        # The whole tree: the metainfo's launchable must name an installed
+        # desktop entry.
+        ["appstreamcli", "validate-tree", "--no-net", "--pedantic",
+         os.path.dirname(share)],
+    )]
+
+
+class ConnectRecorder:
+    """A web proxy on loopback that records each CONNECT request line and
+    refuses it. Pointing the program's proxy variables here keeps its
+    traffic on the machine and shows which host it tried to reach."""
+
+    def __init__(self):
+        self.requests = []
+        self.lock = threading.Lock()
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(8)
+        self.server.settimeout(0.2)
+        self.address = f"http://127.0.0.1:{self.server.getsockname()[1]}"
+        self.running = True
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while self.running:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                continue
+            with connection:
+                connection.settimeout(2)
+                with contextlib.suppress(OSError):
+                    line = connection.recv(4096).split(b"\r\n", 1)[0].decode("latin-1")
+                    with self.lock:
+                        self.requests.append(line)
+                    connection.sendall(b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"
+                                       b"Connection: close\r\n\r\n")
+
+    def lines(self):
+        with self.lock:
+            return list(self.requests)
+
+    def stop(self):
+        self.running = False
+        self.thread.join(5)
+        self.server.close()
+
+
+class BareDesktop(contextlib.ExitStack):
+    """A temporary home, a private X server and a private session bus, with
+    the GUI harness's program and window helpers; no mock service, so it can
+    run beside the GUI tests."""
+
+    window_of = harness.Session.window_of
+    title = harness.Session.title
+    close = harness.Session.close
+    environment = harness.Session.environment
+    start_program = harness.Session.start_program
+    kill_programs = harness.Session.kill_programs
+
+    def __enter__(self):
+        super().__enter__()
+        self.programs = []
+        self.directory = tempfile.mkdtemp(prefix="vidrana-packaging-")
+        self.callback(shutil.rmtree, self.directory, ignore_errors=True)
+        self.home = os.path.join(self.directory, "home")
+        os.makedirs(self.home, mode=0o700)
+        self.runtime = os.path.join(self.directory, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        self.xvfb = harness.Xvfb()
+        self.callback(self.xvfb.stop)
+        self.bus = harness.PrivateBus(self.directory)
+        self.callback(self.bus.stop)
+        self.callback(self.kill_programs)
+        self.display = harness.xdisplay.Display(self.xvfb.name)
+        self.callback(self.display.close)
+        return self
+
+
+def wm_class(window):
+    """The (instance, class) pair of the window's WM_CLASS property."""
+    return tuple(window.get_wm_class() or ())
