@@ -2,6 +2,7 @@
 // event loop, which never returns.
 
 #include "configuration_thread.h"
+#include "page/notification_facility.h"
 #include "process_startup.h"
 #include "setup_application.h"
 #include "shell/application.h"
@@ -11,6 +12,7 @@ int main() {
   prepare_process();
 
   shell::ApplicationBuilder builder = shell::create_builder();
+  shell::add_plugin(builder, page::notification_facility());
   shell::set_setup(builder, setup_application);
 
   const config::BuildConfiguration& configuration = build_configuration_on_context_thread();
