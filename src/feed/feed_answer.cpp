@@ -83,6 +83,9 @@ FeedOutcome read_parsed_answer(const json& document) {
 }  // namespace
 
 FeedOutcome read_feed_answer(std::string_view body) {
+  // The parser takes a NUL byte for the end of the input, which would let
+  // anything after it through; JSON text never holds one raw.
+  if (body.find('\0') != std::string_view::npos) return {};
   if (!nesting_within_limit(body, MAX_ANSWER_NESTING)) return {};
   try {
     const json document =

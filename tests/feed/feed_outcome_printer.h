@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ostream>
+
+#include "feed/feed_outcome.h"
+
+namespace feed {
+
+// Readable failure messages for outcomes in test expectations.
+inline void PrintTo(const FeedOutcome& outcome, std::ostream* out) {
+  static constexpr const char* kinds[] = {"Unavailable", "NoSession", "Rejected", "Accepted"};
+  *out << kinds[static_cast<int>(outcome.kind)] << " [";
+  for (const auto& record : outcome.records) {
+    *out << " {id=" << (record.id ? std::to_string(*record.id) : "none")
+         << " read=" << record.is_read << " title=" << (record.title ? *record.title : "none")
+         << " body=" << (record.body ? *record.body : "none") << "}";
+  }
+  *out << " ]";
+}
+
+}  // namespace feed
