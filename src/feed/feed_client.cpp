@@ -64,6 +64,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::size_t length = size * count;
   const std::string_view line(data, length);
 
+  // Trailers of a chunked body come after the final head; nothing in them counts.
+  if (exchange.final_head_seen) return length;
   if (starts_with_case_insensitive(line, "HTTP/")) {
     exchange.status = 0;
     exchange.location_seen = false;
@@ -186,6 +188,9 @@ bool set_fixed_options(CURL* curl, const FeedClientSettings& settings) {
   set(curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYHOST, 2L));
   set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_ms));
+  // The answer of a proxy to CONNECT is not the service's: keep it out of the
+  // header callback, so that a refusing proxy is a transport failure.
+  set(curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
   set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
   set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header));
   set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body));

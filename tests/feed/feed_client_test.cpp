@@ -287,4 +287,35 @@ TEST_F(FeedClientTest, UsesTheProxyOfTheRequestsSchemeUnlessExcluded) {
   EXPECT_EQ(proxy.requests().size(), 1u);
 }
 
+TEST_F(FeedClientTest, ReachesAnHttpsOriginThroughAConnectTunnel) {
+  LocalServer service({}, &ca);
+  LocalServer proxy({"--mode", "tunnel"});
+  auto settings = feed_test::local_settings(service.origin(), ca.ca_pem);
+  settings.proxies.https_proxy = proxy.origin();
+  settings.proxies.http_proxy = "http://127.0.0.1:9";  // not for this HTTPS origin
+  auto client = feed_test::make_client(settings);
+
+  EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(session_cookies)), one_record);
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests()[0]["request_line"],
+            "CONNECT 127.0.0.1:" + std::to_string(service.port()) + " HTTP/1.1");
+  EXPECT_EQ(headers_of(proxy.requests()[0]).count("Cookie"), 0u) << "cookies leaked to the proxy";
+  ASSERT_EQ(service.requests().size(), 1u);
+  EXPECT_EQ(headers_of(service.requests()[0])["Cookie"], "a=1; b=2");
+}
+
+TEST_F(FeedClientTest, TreatsAProxyThatRefusesTheTunnelAsATransportFailure) {
+  LocalServer service({}, &ca);
+  for (const char* status : {"407", "502"}) {
+    SCOPED_TRACE(status);
+    LocalServer proxy({"--mode", "tunnel", "--status", status});
+    auto settings = feed_test::local_settings(service.origin(), ca.ca_pem);
+    settings.proxies.all_proxy = proxy.origin();
+    auto client = feed_test::make_client(settings);
+    EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(session_cookies)).kind,
+              FeedOutcomeKind::Unavailable);
+  }
+  EXPECT_TRUE(service.requests().empty());
+}
+
 }  // namespace

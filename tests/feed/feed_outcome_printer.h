@@ -7,9 +7,14 @@
 namespace feed {
 
 // Readable failure messages for outcomes in test expectations.
+inline void PrintTo(FeedOutcomeKind kind, std::ostream* out) {
+  static constexpr const char* names[] = {"Unavailable", "NoSession", "Rejected", "Accepted"};
+  *out << names[static_cast<int>(kind)];
+}
+
 inline void PrintTo(const FeedOutcome& outcome, std::ostream* out) {
-  static constexpr const char* kinds[] = {"Unavailable", "NoSession", "Rejected", "Accepted"};
-  *out << kinds[static_cast<int>(outcome.kind)] << " [";
+  PrintTo(outcome.kind, out);
+  *out << " [";
   for (const auto& record : outcome.records) {
     *out << " {id=" << (record.id ? std::to_string(*record.id) : "none")
          << " read=" << record.is_read << " title=" << (record.title ? *record.title : "none")

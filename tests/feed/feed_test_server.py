@@ -43,10 +43,38 @@ def wait_for_close(conn, conn_id, event):
         pass
 
 
+def tunnel(conn, conn_id, target):
+    """A proxy that answers CONNECT to 127.0.0.1 by relaying bytes both ways."""
+    host, _, port = target.rpartition(":")
+    if args.status != 200 or host != "127.0.0.1":
+        send_response(conn, args.status if args.status != 200 else 403, b"", "text/plain")
+        return False
+    upstream = socket.create_connection((host, int(port)), timeout=10)
+    conn.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+
+    def relay(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+        except OSError:
+            pass
+        for s in (source, sink):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    threading.Thread(target=relay, args=(upstream, conn), daemon=True).start()
+    relay(conn, upstream)
+    return False
+
+
 def respond(conn, conn_id, path):
     """Answers one request; returns False when the connection must end."""
     mode = args.first_mode if (args.first_mode and conn_id == 1) else args.mode
     body = args.body.encode("utf-8")
+    if mode == "tunnel":
+        return tunnel(conn, conn_id, path)
     if mode == "json":
         send_response(conn, args.status, body)
         return True

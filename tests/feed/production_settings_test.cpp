@@ -15,6 +15,7 @@
 #include "config/service.h"
 #include "feed/feed_client.h"
 #include "feed/public_roots.h"
+#include "feed_outcome_printer.h"
 #include "local_server.h"
 
 namespace {
