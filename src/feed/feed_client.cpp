@@ -96,7 +96,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return exchange.discarded_bytes > exchange.max_body_bytes ? 0 : length;
   }
   if (length > exchange.max_body_bytes - exchange.body.size()) return 0;
-  exchange.body.append(data, length);
+  try {
+    exchange.body.append(data, length);
+  } catch (...) {
+    return 0;  // nothing may unwind through the C library
+  }
   return length;
 }
 
@@ -153,8 +157,11 @@ std::optional<UrlParts> split_url(const std::string& text) {
   return parts;
 }
 
-bool same_host_and_port(const UrlParts& a, const UrlParts& b) {
-  return a.host == b.host && a.port == b.port;
+// The session cookies go only to the origin's own host and port, and never
+// in clear text after the origin was reached over TLS.
+bool may_carry_cookies(const UrlParts& hop, const UrlParts& origin) {
+  if (hop.host != origin.host || hop.port != origin.port) return false;
+  return !(origin.scheme == "https" && hop.scheme != "https");
 }
 
 // The options that stay the same for every request of the client's life.
@@ -265,6 +272,9 @@ shell::Result<FeedClient> create_feed_client() {
   return create_feed_client(production_feed_client_settings());
 }
 
+namespace {
+
+// One request of the feed with this cookie line, redirects followed here.
 FeedOutcome request_feed(FeedClient& client, const std::string& cookie_line) {
   const FeedOutcome unavailable{FeedOutcomeKind::Unavailable, {}};
   if (!is_valid_header_value(cookie_line)) return unavailable;
@@ -292,9 +302,8 @@ FeedOutcome request_feed(FeedClient& client, const std::string& cookie_line) {
 
   auto parts = *origin_parts;
   for (int redirects = 0;; ++redirects) {
-    // The session cookies go only to the origin's own host and port.
     const curl_slist* headers =
-        same_host_and_port(parts, *origin_parts) ? with_cookie.get() : without_cookie.get();
+        may_carry_cookies(parts, *origin_parts) ? with_cookie.get() : without_cookie.get();
     if (!perform_hop(curl, settings, exchange, url, parts, headers)) return unavailable;
     if (exchange.status_refused) return {FeedOutcomeKind::Rejected, {}};
 
@@ -317,11 +326,18 @@ FeedOutcome request_feed(FeedClient& client, const std::string& cookie_line) {
   }
 }
 
+}  // namespace
+
 FeedOutcome fetch_feed_with_cookies(FeedClient& client,
                                     const shell::Result<std::vector<shell::Cookie>>& cookies) {
   if (!cookies) return {FeedOutcomeKind::Unavailable, {}};
   if (cookies.value().empty()) return {FeedOutcomeKind::NoSession, {}};
-  return request_feed(client, render_cookie_line(cookies.value()));
+  try {
+    return request_feed(client, render_cookie_line(cookies.value()));
+  } catch (...) {
+    // Only memory exhaustion can throw here; the fetch ends like any failure.
+    return {FeedOutcomeKind::Unavailable, {}};
+  }
 }
 
 }  // namespace feed

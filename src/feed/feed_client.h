@@ -52,8 +52,4 @@ shell::Result<FeedClient> create_feed_client();
 FeedOutcome fetch_feed_with_cookies(FeedClient& client,
                                     const shell::Result<std::vector<shell::Cookie>>& cookies);
 
-// One request of the feed with this cookie line, sorted into Unavailable,
-// Rejected or Accepted.
-FeedOutcome request_feed(FeedClient& client, const std::string& cookie_line);
-
 }  // namespace feed

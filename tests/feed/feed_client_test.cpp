@@ -181,6 +181,18 @@ TEST_F(FeedClientTest, DropsTheCookiesOnARedirectToAnotherPortOrHost) {
   }
 }
 
+TEST_F(FeedClientTest, KeepsTheCookiesOutOfAPlainTextRedirectFromTls) {
+  LocalServer server({"--mode", "redirect-to", "--location", "http://127.0.0.1:{port}/final"}, &ca);
+  auto client = client_for(server);
+  EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(session_cookies)), one_record);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(headers_of(requests[0])["Cookie"], "a=1; b=2");
+  EXPECT_EQ(requests[1]["request_line"], "GET /final HTTP/1.1");
+  EXPECT_EQ(headers_of(requests[1]).count("Cookie"), 0u);
+}
+
 TEST_F(FeedClientTest, GivesUpOnAServerThatNeverAnswers) {
   LocalServer server({"--mode", "silent"});
   auto settings = feed_test::local_settings(server.origin(), ca.ca_pem);

@@ -132,7 +132,9 @@ def serve(raw, conn_id, context):
     log({"conn": conn_id, "event": "accept"})
     conn = raw
     try:
-        if context is not None:
+        # A TLS server also answers plain HTTP on its port, told apart by the
+        # first byte of a TLS handshake.
+        if context is not None and raw.recv(1, socket.MSG_PEEK) == b"\x16":
             try:
                 conn = context.wrap_socket(raw, server_side=True)
             except (ssl.SSLError, OSError) as error:
