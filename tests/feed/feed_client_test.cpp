@@ -195,17 +195,22 @@ TEST_F(FeedClientTest, KeepsTheCookiesOutOfAPlainTextRedirectFromTls) {
 
 TEST_F(FeedClientTest, GivesUpOnAServerThatNeverAnswers) {
   LocalServer server({"--mode", "silent"});
-  auto settings = feed_test::local_settings(server.origin(), ca.ca_pem);
-  settings.head_timeout = 1s;
-  settings.body_timeout = 30s;
-  auto client = feed_test::make_client(settings);
+  // Over TLS the handshake itself never completes.
+  for (const auto& origin :
+       {server.origin(), "https://127.0.0.1:" + std::to_string(server.port())}) {
+    SCOPED_TRACE(origin);
+    auto settings = feed_test::local_settings(origin, ca.ca_pem);
+    settings.head_timeout = 1s;
+    settings.body_timeout = 30s;
+    auto client = feed_test::make_client(settings);
 
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(session_cookies)).kind,
-            FeedOutcomeKind::Unavailable);
-  const auto waited = std::chrono::steady_clock::now() - started;
-  EXPECT_GE(waited, 1s);
-  EXPECT_LT(waited, 5s) << "the head limit, not the body limit, ends the wait";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(session_cookies)).kind,
+              FeedOutcomeKind::Unavailable);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, 1s);
+    EXPECT_LT(waited, 5s) << "the head limit, not the body limit, ends the wait";
+  }
   EXPECT_TRUE(server.wait_for_event("closed_unanswered", 5s));
 }
 
