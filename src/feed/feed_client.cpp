@@ -171,7 +171,6 @@ bool set_fixed_options(CURL* curl, const FeedClientSettings& settings) {
   roots.len = settings.root_certificates_pem.size();
   roots.flags = CURL_BLOB_COPY;
 
-  const auto connect_ms = static_cast<long>(settings.head_timeout.count());
   bool ok = true;
   const auto set = [&](CURLcode result) { ok = ok && result == CURLE_OK; };
   set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
@@ -194,7 +193,6 @@ bool set_fixed_options(CURL* curl, const FeedClientSettings& settings) {
   set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
   set(curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(curl, CURLOPT_PROXY_SSL_VERIFYHOST, 2L));
-  set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_ms));
   // The answer of a proxy to CONNECT is not the service's: keep it out of the
   // header callback, so that a refusing proxy is a transport failure.
   set(curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
@@ -224,6 +222,7 @@ bool perform_hop(CURL* curl, const FeedClientSettings& settings, Exchange& excha
   set(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()));
   set(curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str()));
   set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers));
+  set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left.count())));
   set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(backstop.count())));
   set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange));
   set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange));
