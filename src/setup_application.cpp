@@ -4,6 +4,7 @@
 
 #include "config/identity.h"
 #include "config/service.h"
+#include "feed/feed_poller.h"
 #include "shell/fatal.h"
 #include "shell/window.h"
 
@@ -30,5 +31,6 @@ shell::Status setup_application(shell::Application& application) {
   shell::Result<shell::WindowHandle> window = shell::create_window(application, spec);
   if (!window) return window.error();
   // The handle is dropped here; whoever needs the window finds it by label.
+  feed::start_feed_poller(shell::application_handle(application));
   return shell::success();
 }

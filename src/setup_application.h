@@ -2,6 +2,6 @@
 
 #include "shell/application.h"
 
-// The setup step: opens the main window on the service origin. Called once on
-// the main thread when the event loop is ready.
+// The setup step: opens the main window on the service origin, then starts the
+// feed poller. Called once on the main thread when the event loop is ready.
 shell::Status setup_application(shell::Application& application);

@@ -80,8 +80,18 @@ class MainWindowTest(unittest.TestCase):
             first = session.start_program()
             session.window_of(first)
             wait_until(lambda: session.service.requests_for("/"), 30, what="the first load")
-            # The network process writes the cookie store asynchronously.
-            time.sleep(1.0)
+            # The network process writes the cookie store on its own time.
+            directory = os.path.join(session.home, ".local", "share", "com.vidrana.desktop")
+
+            def stored():
+                for name in os.listdir(directory):
+                    if not name.startswith("cookies"):
+                        continue
+                    with open(os.path.join(directory, name), "rb") as f:
+                        if b"s3cr3t" in f.read():
+                            return True
+                return False
+            wait_until(stored, 30, what="the cookie to reach the store")
             session.close(session.window_of(first))
             self.assertEqual(first.wait(30), 0)
 
@@ -92,8 +102,6 @@ class MainWindowTest(unittest.TestCase):
             cookie_line = header(loads[1], "Cookie") or ""
             self.assertIn("sid=s3cr3t", cookie_line)
             self.assertIn("pref=es", cookie_line)
-
-            directory = os.path.join(session.home, ".local", "share", "com.vidrana.desktop")
             self.assertEqual(stat.S_IMODE(os.stat(directory).st_mode), 0o700)
             self.assertEqual(stat.S_IMODE(os.stat(os.path.join(directory, "cookies")).st_mode),
                              0o600)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "feed/feed_outcome.h"
+#include "feed/proxy_environment.h"
+#include "shell/result.h"
+#include "shell/window.h"
+
+namespace feed {
+
+// Everything the HTTP client of the feed is built from.
+struct FeedClientSettings {
+  std::string origin;      // scheme, host, optional port; the feed is origin + "/notifications"
+  std::string user_agent;  // sent as User-Agent on every request
+  std::string root_certificates_pem;          // the only trusted certificate authorities
+  std::chrono::milliseconds head_timeout{0};  // to the final response head, redirects included
+  std::chrono::milliseconds body_timeout{0};  // for the body, from when reading it begins
+  std::size_t max_body_bytes = 0;             // a longer body is a read error
+  int max_redirects = 0;
+  ProxyEnvironment proxies;
+};
+
+// The settings of the program's feed client: the service origin, the desktop
+// user agent, the built-in public roots, 15 s + 15 s, 32 MiB, 10 redirects and
+// the proxies of the environment.
+FeedClientSettings production_feed_client_settings();
+
+struct CurlEasyDeleter {
+  void operator()(CURL* handle) const;
+};
+
+// Owns one HTTP client whose connections are kept for reuse between fetches.
+// Used by one thread at a time.
+struct FeedClient {
+  FeedClientSettings settings;
+  std::unique_ptr<CURL, CurlEasyDeleter> handle;
+};
+
+shell::Result<FeedClient> create_feed_client(FeedClientSettings settings);
+shell::Result<FeedClient> create_feed_client();
+
+// The fetch once the cookies of the service origin have been asked for: an
+// error gives Unavailable, no cookie gives NoSession without a request, and
+// otherwise the feed is requested with them and its answer sorted.
+FeedOutcome fetch_feed_with_cookies(FeedClient& client,
+                                    const shell::Result<std::vector<shell::Cookie>>& cookies);
+
+}  // namespace feed
