@@ -32,19 +32,25 @@ def rejected_with(command):
 class PageBridgeTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(with_recorder=True).__enter__()
-        service = cls.session.service
-        service.page = fixture("bridge_checks.html")
-        service.routes["/bridge-frame"] = html_route(fixture("bridge_frame.html"))
-        service.routes["/bridge-cross-frame"] = html_route(fixture("bridge_cross_frame.html"))
-        cls.program = cls.session.start_program()
+        cls.session = Session(with_recorder=True)
+        cls.program = None
         try:
+            # Entering can fail half-way (the mock's port taken, say); closing
+            # then still stops whatever had started, which would otherwise
+            # keep the test's output open and the test running.
+            cls.session.__enter__()
+            service = cls.session.service
+            service.page = fixture("bridge_checks.html")
+            service.routes["/bridge-frame"] = html_route(fixture("bridge_frame.html"))
+            service.routes["/bridge-cross-frame"] = html_route(fixture("bridge_cross_frame.html"))
+            cls.program = cls.session.start_program()
             cls.results = service.wait_for_report("bridge_checks", timeout=90)["bridge_checks"]
             # Give any request that slipped through time to reach the bus.
             time.sleep(2)
             cls.notify_calls = cls.session.recorder.calls()
         except BaseException:
-            print(stderr_of(cls.program), file=sys.stderr)
+            if cls.program is not None:
+                print(stderr_of(cls.program), file=sys.stderr)
             cls.session.__exit__(None, None, None)
             raise
 
