@@ -10,7 +10,6 @@ mock service listens on the test origin's fixed port, which the GUI tests
 share: the script holds /tmp/vidrana-mock-port.lock while it runs (so do not
 wrap it in flock(1) yourself)."""
 import argparse
-import fcntl
 import json
 import os
 import statistics
@@ -23,9 +22,9 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
 sys.path.insert(0, HERE)
 import harness  # noqa: E402
+import mock_port  # noqa: E402
 import proctree  # noqa: E402
 
-PORT_LOCK = "/tmp/vidrana-mock-port.lock"
 FEED_PERIOD = 45.0
 
 # The page signs in on load, then follows the service's commands: each new
@@ -164,9 +163,8 @@ def main():
     if not os.access(options.program, os.X_OK):
         parser.error(f"not an executable: {options.program}")
 
-    with open(PORT_LOCK, "a") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        with harness.Session(with_recorder=True) as session:
+    with mock_port.port_lock():
+        with mock_port.open_session(with_recorder=True) as session:
             service = Service(session.service)
             started = time.monotonic()
             process = session.start_program(program=options.program)

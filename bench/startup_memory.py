@@ -14,7 +14,6 @@ share: the script holds /tmp/vidrana-mock-port.lock while it runs (so do not
 wrap it in flock(1) yourself)."""
 import argparse
 import contextlib
-import fcntl
 import json
 import os
 import statistics
@@ -26,10 +25,10 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
 sys.path.insert(0, HERE)
 import harness  # noqa: E402
+import mock_port  # noqa: E402
 import proctree  # noqa: E402
 
 REFERENCE = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
-PORT_LOCK = "/tmp/vidrana-mock-port.lock"
 
 # A small page of the kind the service serves first: some layout, a style
 # sheet, a script, and a beacon on the load event.
@@ -62,8 +61,8 @@ def empty_feed(request):
     return 200, [("Content-Type", "application/json")], body
 
 
-def measure(kind, command, args, settle, idle):
-    with harness.Session() as session:
+def measure(kind, command, args, settle, idle, resize=None):
+    with mock_port.open_session() as session:
         service = session.service
         service.page = PAGE
         service.routes["/notifications"] = empty_feed
@@ -80,14 +79,22 @@ def measure(kind, command, args, settle, idle):
             found = service.requests_for(path)
             return found[0] if found else None
 
+        if resize:
+            # An experiment, not a fair run: give the window another size
+            # (no window manager, so the X server applies it as asked).
+            window = session.window_of(process, timeout=60)
+            window.configure(width=resize[0], height=resize[1])
+            session.display.sync()
         page = harness.wait_until(lambda: first("/"), 60, what=f"{kind}'s request for /")
         beacon = harness.wait_until(lambda: first("/report"), 60, what=f"{kind}'s load beacon")
         time.sleep(settle)
         exited()
         pids = proctree.tree(process.pid)
-        pss = sum(proctree.pss_kib(pid) for pid in pids)
+        by_process = {f"{proctree.name(pid)}[{pid}]": proctree.pss_kib(pid) / 1024
+                      for pid in pids}
+        pss = sum(by_process.values()) * 1024
+        width, height = session.geometry(session.window_of(process, timeout=5))[2:]
         thread_count = sum(proctree.threads(pid) for pid in pids)
-        names = sorted(proctree.name(pid) for pid in pids)
         before = {pid: proctree.cpu_seconds(pid) for pid in pids}
         time.sleep(idle)
         exited()
@@ -101,7 +108,8 @@ def measure(kind, command, args, settle, idle):
             "idle_cpu_ms": cpu * 1000,
             "processes": len(pids),
             "threads": thread_count,
-            "tree": " ".join(names),
+            "tree": " ".join(f"{k} {v:.1f}" for k, v in sorted(by_process.items())),
+            "window": f"{width}x{height}",
         }
 
 
@@ -121,7 +129,8 @@ def print_table(results, idle, show_runs):
         for kind in ("program", "MiniBrowser"):
             for i, run in enumerate(results[kind], 1):
                 print(f"{kind} run {i}: " + ", ".join(
-                    f"{key}={run[key]:.1f}" for _, key, _ in ROWS) + f"  [{run['tree']}]")
+                    f"{key}={run[key]:.1f}" for _, key, _ in ROWS))
+                print(f"    window {run['window']}; PSS MiB by process: {run['tree']}")
         print()
     print(f"medians of {len(ours)} + {len(reference)} alternating runs; "
           f"idle window {idle:g} s")
@@ -151,7 +160,11 @@ def main():
                                                             default_program),
                         help="the program built against the mock origin")
     parser.add_argument("--reference", default=REFERENCE, help="the reference browser")
-    parser.add_argument("--show-runs", action="store_true", help="print every run too")
+    parser.add_argument("--show-runs", action="store_true",
+                        help="print every run too, with its window size and PSS by process")
+    parser.add_argument("--reference-window", metavar="WxH",
+                        help="experiment: resize the reference browser's window to this size "
+                             "as soon as it maps (it has no option for its size)")
     options = parser.parse_args()
     if options.runs < 1 or options.idle < 0 or options.settle < 0:
         parser.error("runs must be at least 1, idle and settle not negative")
@@ -161,15 +174,21 @@ def main():
         if not os.access(path, os.X_OK):
             parser.error(f"not an executable: {path}")
 
-    ours = ("program", options.program, [])
-    reference = ("MiniBrowser", options.reference, [harness.ORIGIN + "/"])
+    resize = None
+    if options.reference_window:
+        try:
+            resize = tuple(int(v) for v in options.reference_window.split("x", 1))
+        except ValueError:
+            parser.error("--reference-window takes WIDTHxHEIGHT")
+    ours = ("program", options.program, [], None)
+    reference = ("MiniBrowser", options.reference, [harness.ORIGIN + "/"], resize)
     results = {"program": [], "MiniBrowser": []}
-    with open(PORT_LOCK, "a") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    with mock_port.port_lock():
         for i in range(options.runs):
             # Alternate which goes first, so neither always runs on a warmer cache.
-            for kind, command, args in ((ours, reference) if i % 2 == 0 else (reference, ours)):
-                run = measure(kind, command, args, options.settle, options.idle)
+            for kind, command, args, size in ((ours, reference) if i % 2 == 0
+                                              else (reference, ours)):
+                run = measure(kind, command, args, options.settle, options.idle, size)
                 results[kind].append(run)
                 print(f"  {kind} run {len(results[kind])}: first / {run['first_request_ms']:.0f}"
                       f" ms, beacon {run['beacon_ms']:.0f} ms, PSS {run['pss_mib']:.1f} MiB,"
