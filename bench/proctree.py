@@ -64,6 +64,13 @@ def pss_kib(pid):
     return _kilobytes(f"/proc/{pid}/smaps_rollup", "Pss")
 
 
+def private_kib(pid):
+    """Pages no other process maps: unlike PSS, not lowered when other
+    programs on the machine happen to map the same libraries."""
+    path = f"/proc/{pid}/smaps_rollup"
+    return _kilobytes(path, "Private_Clean") + _kilobytes(path, "Private_Dirty")
+
+
 def rss_kib(pid):
     return _kilobytes(f"/proc/{pid}/status", "VmRSS")
 

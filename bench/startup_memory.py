@@ -6,7 +6,9 @@ alternating runs, each with a fresh home, runtime directory and session bus.
 Printed: medians per browser and our/reference ratios of
   - the time from process start to the first request for "/",
   - the time from process start to the page's load beacon (a POST to /report),
-  - the summed PSS of the whole process tree once the page has settled,
+  - the summed PSS of the whole process tree once the page has settled, and
+    its private (unshared) memory, which other programs on the machine do
+    not lower,
   - the CPU time (user + system) of the whole tree over an idle window.
 
 The mock service listens on the test origin's fixed port, which the GUI tests
@@ -93,6 +95,7 @@ def measure(kind, command, args, settle, idle, resize=None):
         by_process = {f"{proctree.name(pid)}[{pid}]": proctree.pss_kib(pid) / 1024
                       for pid in pids}
         pss = sum(by_process.values()) * 1024
+        private = sum(proctree.private_kib(pid) for pid in pids)
         width, height = session.geometry(session.window_of(process, timeout=5))[2:]
         thread_count = sum(proctree.threads(pid) for pid in pids)
         before = {pid: proctree.cpu_seconds(pid) for pid in pids}
@@ -105,6 +108,7 @@ def measure(kind, command, args, settle, idle, resize=None):
             "first_request_ms": (page["time"] - started) * 1000,
             "beacon_ms": (beacon["time"] - started) * 1000,
             "pss_mib": pss / 1024,
+            "private_mib": private / 1024,
             "idle_cpu_ms": cpu * 1000,
             "processes": len(pids),
             "threads": thread_count,
@@ -117,6 +121,7 @@ ROWS = [
     ("first request for / (ms)", "first_request_ms", "{:.0f}"),
     ("load beacon (ms)", "beacon_ms", "{:.0f}"),
     ("tree PSS after settling (MiB)", "pss_mib", "{:.1f}"),
+    ("tree private memory (MiB)", "private_mib", "{:.1f}"),
     ("tree CPU over idle window (ms)", "idle_cpu_ms", "{:.0f}"),
     ("processes in tree", "processes", "{:.0f}"),
     ("threads in tree", "threads", "{:.0f}"),
@@ -140,7 +145,7 @@ def print_table(results, idle, show_runs):
         b = statistics.median(run[key] for run in reference)
         ratio = f"{a / b:.2f}" if b else "-"
         print(f"{label:<32}{form.format(a):>10}{form.format(b):>13}{ratio:>8}")
-    for label, key, _ in ROWS[:4]:
+    for label, key, _ in ROWS[:5]:
         for kind in ("program", "MiniBrowser"):
             values = [run[key] for run in results[kind]]
             if len(values) > 1:
