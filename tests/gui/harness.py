@@ -219,6 +219,15 @@ class Session(contextlib.ExitStack):
 
     def __enter__(self):
         super().__enter__()
+        try:
+            return self.start()
+        except BaseException:
+            # `with` calls no __exit__ when __enter__ raises: stop what did start
+            # (the X server, the bus, the recorder) rather than orphan it.
+            contextlib.ExitStack.close(self)  # close() here is the window one
+            raise
+
+    def start(self):
         self.directory = tempfile.mkdtemp(prefix="vidrana-gui-")
         self.callback(shutil.rmtree, self.directory, ignore_errors=True)
         self.home = os.path.join(self.directory, "home")
