@@ -49,7 +49,9 @@ void spawn_task(std::function<void()> task) {
   WorkerPool& pool = shared_pool();
   std::lock_guard lock(pool.mutex);
   pool.queue.push_back(std::move(task));
-  if (pool.idle == 0 && pool.workers < MAX_WORKERS) {
+  // Queued tasks that no idle worker will take get a worker of their own,
+  // up to the bound.
+  if (pool.queue.size() > pool.idle && pool.workers < MAX_WORKERS) {
     try {
       std::thread(work, std::ref(pool)).detach();
       ++pool.workers;
