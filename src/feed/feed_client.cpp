@@ -32,8 +32,7 @@ struct Exchange {
   bool location_seen = false;
   bool final_head_seen = false;
   bool status_refused = false;  // final status outside 2xx: the body is left unread
-  // Not a string: its reserve grows to at least twice the old capacity,
-  // which near the bound would double what a long body holds.
+  // Not a string: a string's reserve may double past what was asked for.
   std::vector<char> body;
   std::size_t discarded_bytes = 0;  // body of a redirect response
 };
@@ -100,14 +99,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   }
   if (length > exchange.max_body_bytes - exchange.body.size()) return 0;
   try {
-    // Capacity doubles until past half the bound, then goes to the bound
-    // itself: a long body never holds two copies near the bound's size while
-    // it grows.
-    const std::size_t needed = exchange.body.size() + length;
-    if (needed > exchange.body.capacity()) {
-      std::size_t capacity = std::max(needed, 2 * exchange.body.capacity());
-      if (capacity > exchange.max_body_bytes / 2) capacity = exchange.max_body_bytes;
-      exchange.body.reserve(capacity);
+    // Room for the longest body is set aside once: only the pages that are
+    // written become resident, and growing by copies would leave the
+    // allocator holding up to another bound's worth of freed blocks.
+    if (exchange.body.capacity() < exchange.max_body_bytes) {
+      exchange.body.reserve(exchange.max_body_bytes);
     }
     exchange.body.insert(exchange.body.end(), data, data + length);
   } catch (...) {

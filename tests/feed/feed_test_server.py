@@ -175,13 +175,19 @@ def respond(conn, conn_id, path, fetch):
         except OSError:
             log({"conn": conn_id, "event": "closed_in_body"})
         return False
-    if mode == "big-body":
-        # One valid JSON document of --size bytes, with its length announced.
-        opening, closing = b'{"success": true, "data": [], "pad": "', b'"}'
+    if mode in ("big-body", "tiny-elements"):
+        # One valid JSON document of --size bytes, with its length announced:
+        # one long string, or as many elements of `data` as fit.
+        if mode == "big-body":
+            opening, closing, unit = b'{"success": true, "data": [], "pad": "', b'"}', b"x"
+        else:
+            opening, closing, unit = b'{"success": true, "data": [0', b']}', b",0"
         pad = args.size - len(opening) - len(closing)
+        pad -= pad % len(unit)
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                     b"Content-Length: %d\r\n\r\n" % args.size + opening)
-        chunk = b"x" * 65536
+                     b"Content-Length: %d\r\n\r\n" % (len(opening) + pad + len(closing))
+                     + opening)
+        chunk = unit * (65536 // len(unit))
         try:
             while pad > 0:
                 conn.sendall(chunk[:pad])

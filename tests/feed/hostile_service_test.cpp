@@ -35,9 +35,9 @@ constexpr std::size_t MIB = 1024 * 1024;
 // The production body bound, so that the memory figures are the real ones.
 constexpr std::size_t BODY_BOUND = 32 * MIB;
 // What one fetch may add to the process's peak resident memory: the body
-// itself, its growth while it arrives (to half again its size), and what is
-// read out of it.
-constexpr std::size_t PEAK_GROWTH_LIMIT = 2 * BODY_BOUND;
+// itself and what is read out of it, at most the record limit's worth of
+// records in a vector that doubles as it grows.
+constexpr std::size_t PEAK_GROWTH_LIMIT = 3 * BODY_BOUND;
 // The worst case is a body that is one long string: the JSON lexer holds the
 // string twice while it reads it, in buffers that double as they grow.
 constexpr std::size_t ONE_STRING_PEAK_GROWTH_LIMIT = 7 * BODY_BOUND;
@@ -245,6 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
                     .body_timeout = 20s,
                     .expected = FeedOutcomeKind::Accepted,
                     .peak_growth_limit = ONE_STRING_PEAK_GROWTH_LIMIT},
+        // Some sixteen million elements in a body within the bound: too many
+        // records, refused without building them.
+        HostileCase{.name = "body_of_tiny_elements",
+                    .server = {"--mode", "tiny-elements", "--size", std::to_string(BODY_BOUND),
+                               "--hostile-fetches", "1"},
+                    .body_timeout = 20s},
         HostileCase{.name = "redirect_loop",
                     .server = {"--mode", "redirect-loop", "--hostile-fetches", "1"}},
         HostileCase{.name = "header_lines_of_1_mib",
