@@ -42,6 +42,14 @@ constexpr std::size_t PEAK_GROWTH_LIMIT = 3 * BODY_BOUND;
 // string twice while it reads it, in buffers that double as they grow.
 constexpr std::size_t ONE_STRING_PEAK_GROWTH_LIMIT = 7 * BODY_BOUND;
 
+// Sanitizers keep shadow memory and freed blocks of their own, so the figure
+// says nothing about the client there; the outcomes are still checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool MEMORY_IS_MEASURED = false;
+#else
+constexpr bool MEMORY_IS_MEASURED = true;
+#endif
+
 const std::vector<shell::Cookie> session_cookies = {{"a", "1"}};
 const FeedOutcome one_record{FeedOutcomeKind::Accepted,
                              {FeedRecord{1, false, std::nullopt, std::nullopt}}};
@@ -161,7 +169,9 @@ TEST_P(HostileService, EndsRightWithinTheMemoryBoundAndTheNextFetchWorks) {
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->first, hostile.expected);
   EXPECT_STREQ(report->records_mismatch, "");
-  EXPECT_LE(report->peak_growth, hostile.peak_growth_limit);
+  if (MEMORY_IS_MEASURED) {
+    EXPECT_LE(report->peak_growth, hostile.peak_growth_limit);
+  }
   if (hostile.ends_at) {
     // The library's own connection timer may fire a clock tick early.
     EXPECT_GE(report->first_milliseconds, (*hostile.ends_at - 20ms).count());
