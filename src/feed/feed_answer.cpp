@@ -17,29 +17,29 @@ using nlohmann::json;
 // at 3.
 class AnswerReader : public nlohmann::json_sax<json> {
  public:
-  bool null() override { return scalar(Value::Other); }
-  bool boolean(bool value) override { return scalar(value ? Value::True : Value::False); }
+  bool null() override { return begin_value(Value::Other); }
+  bool boolean(bool value) override { return begin_value(value ? Value::True : Value::False); }
   bool number_integer(number_integer_t value) override {
     id_value_ = value;
-    return scalar(Value::Integer);
+    return begin_value(Value::Integer);
   }
   bool number_unsigned(number_unsigned_t value) override {
     // Integers above the signed range are no id.
     if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return scalar(Value::Other);
+      return begin_value(Value::Other);
     }
     id_value_ = static_cast<std::int64_t>(value);
-    return scalar(Value::Integer);
+    return begin_value(Value::Integer);
   }
   // Fractions, exponents and integers beyond 64 bits are no id.
-  bool number_float(number_float_t, const string_t&) override { return scalar(Value::Other); }
+  bool number_float(number_float_t, const string_t&) override { return begin_value(Value::Other); }
   bool string(string_t& value) override {
     text_value_ = &value;
-    const bool keep_going = scalar(Value::Text);
+    const bool keep_going = begin_value(Value::Text);
     text_value_ = nullptr;
     return keep_going;
   }
-  bool binary(binary_t&) override { return scalar(Value::Other); }
+  bool binary(binary_t&) override { return begin_value(Value::Other); }
 
   bool start_object(std::size_t) override { return open(Value::Object); }
   bool start_array(std::size_t) override { return open(Value::Array); }
@@ -76,7 +76,7 @@ class AnswerReader : public nlohmann::json_sax<json> {
   enum class RecordKey { Other, Id, IsRead, Title, Body };
 
   bool open(Value kind) {
-    if (!scalar(kind)) return false;
+    if (!begin_value(kind)) return false;
     if (depth_ == 1) in_data_ = kind == Value::Array && answer_key_ == AnswerKey::Data;
     if (depth_ == 2) in_record_ = kind == Value::Object;
     return ++depth_ <= MAX_ANSWER_NESTING;
@@ -90,7 +90,7 @@ class AnswerReader : public nlohmann::json_sax<json> {
   }
 
   // Any value, containers included, where it begins.
-  bool scalar(Value kind) {
+  bool begin_value(Value kind) {
     if (depth_ == 0) {
       answer_is_object_ = kind == Value::Object;
     } else if (depth_ == 1 && answer_is_object_) {
