@@ -85,14 +85,6 @@ const std::vector<AnswerCase> answer_cases = {
     {"data_inside_an_ignored_member",
      R"({"x": {"success": false, "data": [{"id": 9}]}, "success": true})",
      {Accepted, {}}},
-    // The record limit.
-    {"records_at_the_limit",
-     elements(feed::MAX_FEED_RECORDS),
-     {Accepted, std::vector<FeedRecord>(feed::MAX_FEED_RECORDS)}},
-    {"records_over_the_limit", elements(feed::MAX_FEED_RECORDS + 1), {Unavailable, {}}},
-    {"many_elements_in_an_ignored_member",
-     R"({"success": true, "x": )" + elements(feed::MAX_FEED_RECORDS + 1) + "}",
-     {Accepted, {}}},
     // Unreadable bodies.
     {"empty_body", "", {Unavailable, {}}},
     {"only_whitespace", "  \n", {Unavailable, {}}},
@@ -170,6 +162,18 @@ class ReadFeedAnswer : public testing::TestWithParam<AnswerCase> {};
 TEST_P(ReadFeedAnswer, SortsTheBody) {
   const AnswerCase& answer = GetParam();
   EXPECT_EQ(feed::read_feed_answer(answer.body), answer.expected);
+}
+
+// Built inside the test, not with the table: bodies this size would slow the
+// start of every test process of the suite.
+TEST(ReadFeedAnswerLimit, CountsOnlyTheElementsOfData) {
+  EXPECT_EQ(feed::read_feed_answer(elements(feed::MAX_FEED_RECORDS)),
+            (FeedOutcome{Accepted, std::vector<FeedRecord>(feed::MAX_FEED_RECORDS)}));
+  EXPECT_EQ(feed::read_feed_answer(elements(feed::MAX_FEED_RECORDS + 1)),
+            (FeedOutcome{Unavailable, {}}));
+  EXPECT_EQ(feed::read_feed_answer(R"({"success": true, "x": )" +
+                                   elements(feed::MAX_FEED_RECORDS + 1) + "}"),
+            (FeedOutcome{Accepted, {}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadFeedAnswer, testing::ValuesIn(answer_cases),
