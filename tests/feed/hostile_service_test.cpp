@@ -83,6 +83,8 @@ std::string repeated_text(const std::string& unit, std::size_t size) {
   return text + std::string(size - text.size(), 'x');
 }
 
+// Limits of the large bodies leave room for instrumented builds, which read
+// them many times slower; the bound, not the limit, ends those fetches.
 struct HostileCase {
   const char* name;
   std::vector<std::string> server;
@@ -239,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{.name = "endless_body_fast",
                     .server = {"--mode", "endless", "--hostile-fetches", "1"},
                     .head_timeout = 5s,
-                    .body_timeout = 20s},
+                    .body_timeout = 45s},
         HostileCase{
             .name = "endless_body_slow",
             .server = {"--mode", "endless-slow", "--interval", "0.05", "--hostile-fetches", "1"},
@@ -248,11 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             .name = "body_of_40_mb",
             .server = {"--mode", "big-body", "--size", "40000000", "--hostile-fetches", "1"},
-            .body_timeout = 20s},
+            .body_timeout = 45s},
         HostileCase{.name = "body_just_under_the_bound",
                     .server = {"--mode", "big-body", "--size", std::to_string(BODY_BOUND),
                                "--hostile-fetches", "1"},
-                    .body_timeout = 20s,
+                    .body_timeout = 45s,
                     .expected = FeedOutcomeKind::Accepted,
                     .peak_growth_limit = ONE_STRING_PEAK_GROWTH_LIMIT},
         // Some sixteen million elements in a body within the bound: too many
@@ -260,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{.name = "body_of_tiny_elements",
                     .server = {"--mode", "tiny-elements", "--size", std::to_string(BODY_BOUND),
                                "--hostile-fetches", "1"},
-                    .body_timeout = 20s},
+                    .body_timeout = 45s},
         HostileCase{.name = "redirect_loop",
                     .server = {"--mode", "redirect-loop", "--hostile-fetches", "1"}},
         HostileCase{.name = "header_lines_of_1_mib",
