@@ -73,7 +73,8 @@ CycleDecision decide_cycle(PollerState state, const FeedOutcome& outcome) {
     }
   }
 
-  for (std::size_t k = 0; k < kept; ++k) decision.shown.push_back(content_of(outcome.records[top[k]]));
+  for (std::size_t k = 0; k < kept; ++k)
+    decision.shown.push_back(content_of(outcome.records[top[k]]));
   if (selected > MAX_SHOWN_RECORDS) {
     decision.shown.push_back(notify::NotificationContent{
         std::string(PRODUCT_NAME), summary_text(selected - MAX_SHOWN_RECORDS)});

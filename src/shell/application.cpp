@@ -16,10 +16,9 @@ namespace {
 void set_default_window_icon(const config::DefaultWindowIcon& icon) {
   if (icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) return;
   GBytes* bytes = g_bytes_new_static(icon.pixels.data(), icon.pixels.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height),
-                                                static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   gtk_window_set_default_icon(pixbuf);  // takes its own reference
   g_object_unref(pixbuf);
   g_bytes_unref(bytes);

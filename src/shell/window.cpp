@@ -48,9 +48,9 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
   if (!directory) return webkit_web_context_new();
 
   make_private_directory(*directory);
-  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
-      "base-data-directory", directory->c_str(), "base-cache-directory", directory->c_str(),
-      nullptr);
+  WebKitWebsiteDataManager* data_manager =
+      webkit_website_data_manager_new("base-data-directory", directory->c_str(),
+                                      "base-cache-directory", directory->c_str(), nullptr);
   std::string cookie_file = *directory + "/cookies";
   make_private_file(cookie_file);
   webkit_cookie_manager_set_persistent_storage(
@@ -197,8 +197,7 @@ Result<std::vector<Cookie>> read_cookies(const WindowHandle& window, std::string
     }
     WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(
         webkit_web_view_get_website_data_manager(view));
-    webkit_cookie_manager_get_cookies(cookies, target.c_str(), nullptr, cookies_received_cb,
-                                      reply);
+    webkit_cookie_manager_get_cookies(cookies, target.c_str(), nullptr, cookies_received_cb, reply);
   });
   return answer.get();
 }

@@ -1,48 +1,63 @@
 #include "shell/worker_pool.h"
 
-#include <glib.h>
-
-#include <memory>
-
-#include "shell/fatal.h"
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace shell {
 namespace {
 
 // Enough for a burst of notifications to go out side by side, small enough
 // that tasks stuck on a hung peer cannot multiply threads without end.
-constexpr int MAX_WORKERS = 4;
+constexpr std::size_t MAX_WORKERS = 4;
 
-void run_task_cb(gpointer data, gpointer /*pool_data*/) {
-  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
-  (*task)();
+struct WorkerPool {
+  std::mutex mutex;
+  std::condition_variable work_ready;
+  std::deque<std::function<void()>> queue;
+  std::size_t workers = 0;
+  std::size_t idle = 0;
+};
+
+void work(WorkerPool& pool) {
+  std::unique_lock lock(pool.mutex);
+  while (true) {
+    ++pool.idle;
+    pool.work_ready.wait(lock, [&] { return !pool.queue.empty(); });
+    --pool.idle;
+    std::function<void()> task = std::move(pool.queue.front());
+    pool.queue.pop_front();
+    lock.unlock();
+    task();
+    task = nullptr;  // the task's captures go before the lock is taken again
+    lock.lock();
+  }
 }
 
-GThreadPool* shared_pool() {
-  // Created on first use and never freed, so that static teardown at exit
-  // cannot race a worker that is still running.
-  static GThreadPool* pool = [] {
-    GError* error = nullptr;
-    GThreadPool* created = g_thread_pool_new(run_task_cb, nullptr, MAX_WORKERS, FALSE, &error);
-    if (created == nullptr) {
-      fatal_error(std::string("failed to create the worker pool: ") +
-                  (error != nullptr ? error->message : "unknown error"));
-    }
-    return created;
-  }();
-  return pool;
+WorkerPool& shared_pool() {
+  // Never freed and its workers never joined, so that static teardown at
+  // exit cannot race a worker that is still running.
+  static WorkerPool* pool = new WorkerPool;
+  return *pool;
 }
 
 }  // namespace
 
 void spawn_task(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
-  GError* error = nullptr;
-  if (!g_thread_pool_push(shared_pool(), boxed, &error)) {
-    // Only a thread that cannot be started fails here; the task is dropped.
-    delete boxed;
-    g_clear_error(&error);
+  WorkerPool& pool = shared_pool();
+  std::lock_guard lock(pool.mutex);
+  pool.queue.push_back(std::move(task));
+  if (pool.idle == 0 && pool.workers < MAX_WORKERS) {
+    try {
+      std::thread(work, std::ref(pool)).detach();
+      ++pool.workers;
+    } catch (const std::system_error&) {
+      // No thread now: the task waits for a worker that is free or started later.
+    }
   }
+  pool.work_ready.notify_one();
 }
 
 }  // namespace shell

@@ -44,10 +44,10 @@ TEST(BuildConfiguration, ServesNothingAndDeclaresNothing) {
   EXPECT_FALSE(configuration.global_scripting_object);
   EXPECT_FALSE(configuration.tray_icon.has_value());
   EXPECT_TRUE(configuration.notification_settings.empty());
-  EXPECT_EQ(configuration.icon_files,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
+  EXPECT_EQ(
+      configuration.icon_files,
+      (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                "icons/icon.icns", "icons/icon.ico"}));
 }
 
 TEST(BuildConfiguration, WindowIconIsTheStraightAlphaPixelsOfThePng) {

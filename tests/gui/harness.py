@@ -5,6 +5,7 @@ under test, and X11 queries on its window.
 Everything listens on loopback or on sockets in a temporary directory, and
 every wait is bounded."""
 import contextlib
+import errno
 import http.server
 import json
 import os
@@ -166,7 +167,17 @@ class MockService:
             do_GET = do_POST = do_HEAD = handle_any
 
         http.server.ThreadingHTTPServer.allow_reuse_address = True
-        self.server = http.server.ThreadingHTTPServer((parts.hostname, parts.port), Handler)
+
+        def bind():
+            try:
+                return http.server.ThreadingHTTPServer((parts.hostname, parts.port), Handler)
+            except OSError as error:
+                if error.errno != errno.EADDRINUSE:
+                    raise
+                return None
+        # The port is fixed by the test build's origin; another run on the
+        # same machine may hold it for a while.
+        self.server = wait_until(bind, 180, interval=0.5, what=f"port {parts.port} to be free")
         self.server.daemon_threads = True
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -208,6 +219,15 @@ class Session(contextlib.ExitStack):
 
     def __enter__(self):
         super().__enter__()
+        try:
+            return self.start()
+        except BaseException:
+            # `with` calls no __exit__ when __enter__ raises: stop what did start
+            # (the X server, the bus, the recorder) rather than orphan it.
+            contextlib.ExitStack.close(self)  # close() here is the window one
+            raise
+
+    def start(self):
         self.directory = tempfile.mkdtemp(prefix="vidrana-gui-")
         self.callback(shutil.rmtree, self.directory, ignore_errors=True)
         self.home = os.path.join(self.directory, "home")

@@ -15,8 +15,7 @@ TEST(WebDataDirectory, FollowsTheBaseDirectoryRules) {
   const DirectoryCase cases[] = {
       {"absolute XDG_DATA_HOME", "/data/me", "/home/me", "/data/me/com.vidrana.desktop"},
       {"absolute with slash", "/data/me/", "/home/me", "/data/me/com.vidrana.desktop"},
-      {"relative XDG_DATA_HOME", "data", "/home/me",
-       "/home/me/.local/share/com.vidrana.desktop"},
+      {"relative XDG_DATA_HOME", "data", "/home/me", "/home/me/.local/share/com.vidrana.desktop"},
       {"empty XDG_DATA_HOME", "", "/home/me", "/home/me/.local/share/com.vidrana.desktop"},
       {"unset XDG_DATA_HOME", std::nullopt, "/home/me",
        "/home/me/.local/share/com.vidrana.desktop"},
@@ -25,8 +24,7 @@ TEST(WebDataDirectory, FollowsTheBaseDirectoryRules) {
       {"no home but absolute XDG_DATA_HOME", "/data", std::nullopt, "/data/com.vidrana.desktop"},
   };
   for (const DirectoryCase& c : cases) {
-    EXPECT_EQ(shell::web_data_directory(c.xdg_data_home, c.home, "com.vidrana.desktop"),
-              c.expected)
+    EXPECT_EQ(shell::web_data_directory(c.xdg_data_home, c.home, "com.vidrana.desktop"), c.expected)
         << c.name;
   }
 }

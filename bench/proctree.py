@@ -1,0 +1,86 @@
+"""Reading a process and its descendants from /proc: the program's web and
+network processes are its children, and what the user pays for is the sum."""
+import os
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def _stat_fields(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii", errors="replace") as f:
+        text = f.read()
+    # The command name may hold spaces and parentheses: split after the last ')'.
+    name = text[text.index("(") + 1:text.rindex(")")]
+    return name, text[text.rindex(")") + 2:].split()
+
+
+def tree(root):
+    """The root pid and every living descendant, found through each process's ppid."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            _, fields = _stat_fields(entry)
+        except (OSError, ValueError):
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    found, pending = [], [root]
+    while pending:
+        pid = pending.pop()
+        found.append(pid)
+        pending.extend(children.get(pid, []))
+    return found
+
+
+def name(pid):
+    try:
+        return _stat_fields(pid)[0]
+    except OSError:
+        return "?"
+
+
+def cpu_seconds(pid):
+    """utime + stime of the process itself, in seconds."""
+    try:
+        _, fields = _stat_fields(pid)
+    except OSError:
+        return 0.0
+    # Fields after the name start at field 3; utime and stime are fields 14 and 15.
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def _kilobytes(path, key):
+    try:
+        with open(path, encoding="ascii") as f:
+            for line in f:
+                if line.startswith(key + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def pss_kib(pid):
+    return _kilobytes(f"/proc/{pid}/smaps_rollup", "Pss")
+
+
+def private_kib(pid):
+    """Pages no other process maps: unlike PSS, not lowered when other
+    programs on the machine happen to map the same libraries."""
+    path = f"/proc/{pid}/smaps_rollup"
+    return _kilobytes(path, "Private_Clean") + _kilobytes(path, "Private_Dirty")
+
+
+def rss_kib(pid):
+    return _kilobytes(f"/proc/{pid}/status", "VmRSS")
+
+
+def threads(pid):
+    return _kilobytes(f"/proc/{pid}/status", "Threads")
+
+
+def open_descriptors(pid):
+    try:
+        return len(os.listdir(f"/proc/{pid}/fd"))
+    except OSError:
+        return 0
