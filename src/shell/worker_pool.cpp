@@ -49,7 +49,10 @@ void spawn_task(std::function<void()> task) {
   WorkerPool& pool = shared_pool();
   std::lock_guard lock(pool.mutex);
   pool.queue.push_back(std::move(task));
-  if (pool.idle == 0 && pool.workers < MAX_WORKERS) {
+  // An idle worker that has not woken yet still counts as idle: tasks pushed
+  // in a burst before it takes one would otherwise all wait for that one
+  // worker instead of running side by side.
+  if (pool.queue.size() > pool.idle && pool.workers < MAX_WORKERS) {
     try {
       std::thread(work, std::ref(pool)).detach();
       ++pool.workers;
