@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan test-tsan install package format clean
+.PHONY: all deps configure build run test test-asan test-tsan fuzz install package format clean
 
 all: build
 
@@ -38,6 +38,15 @@ test-tsan: deps
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitizers/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE gui
+
+# libFuzzer targets built with clang in build-fuzz/ (only the sources each one
+# exercises), each run for FUZZ_SECONDS with one worker from fuzz/corpus/.
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash scripts/install-fuzz-deps.sh
+	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run_fuzzers.sh build-fuzz
 
 install: build
 	cmake --install $(BUILD_DIR)

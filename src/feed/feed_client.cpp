@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "config/service.h"
 #include "feed/cookie_line.h"
@@ -31,7 +32,8 @@ struct Exchange {
   bool location_seen = false;
   bool final_head_seen = false;
   bool status_refused = false;  // final status outside 2xx: the body is left unread
-  std::string body;
+  // Not a string: a string's reserve may double past what was asked for.
+  std::vector<char> body;
   std::size_t discarded_bytes = 0;  // body of a redirect response
 };
 
@@ -97,7 +99,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   }
   if (length > exchange.max_body_bytes - exchange.body.size()) return 0;
   try {
-    exchange.body.append(data, length);
+    // Room for the longest body is set aside once: only the pages that are
+    // written become resident, and growing by copies would leave the
+    // allocator holding up to another bound's worth of freed blocks.
+    if (exchange.body.capacity() < exchange.max_body_bytes) {
+      exchange.body.reserve(exchange.max_body_bytes);
+    }
+    exchange.body.insert(exchange.body.end(), data, data + length);
   } catch (...) {
     return 0;  // nothing may unwind through the C library
   }
@@ -321,7 +329,7 @@ FeedOutcome request_feed(FeedClient& client, const std::string& cookie_line) {
     // A 3xx without a usable Location ends the chain with its own status.
     if (exchange.status < 200 || exchange.status > 299) return {FeedOutcomeKind::Rejected, {}};
     if (!exchange.final_head_seen) return unavailable;
-    return read_feed_answer(exchange.body);
+    return read_feed_answer(std::string_view(exchange.body.data(), exchange.body.size()));
   }
 }
 

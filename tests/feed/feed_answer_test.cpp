@@ -30,6 +30,12 @@ std::string one_record(const std::string& record) {
   return R"({"success": true, "data": [)" + record + "]}";
 }
 
+std::string elements(std::size_t count) {
+  std::string list;
+  for (std::size_t i = 0; i < count; ++i) list += i == 0 ? "0" : ",0";
+  return R"({"success": true, "data": [)" + list + "]}";
+}
+
 std::string nested(int depth) {
   return R"({"success": true, "data": [], "x": )" + std::string(depth, '[') +
          std::string(depth, ']') + "}";
@@ -59,6 +65,26 @@ const std::vector<AnswerCase> answer_cases = {
     {"top_string", R"("success")", {Rejected, {}}},
     {"top_true", "true", {Rejected, {}}},
     {"whitespace_around", " \t\r\n{\"success\": true}\n\t ", {Accepted, {}}},
+    // Members named twice: the later one counts, as in a parsed tree.
+    {"success_twice_last_false", R"({"success": true, "success": false})", {Rejected, {}}},
+    {"success_twice_last_true", R"({"success": "no", "success": true})", {Accepted, {}}},
+    {"data_twice_last_counts",
+     R"({"success": true, "data": [{"id": 1}], "data": [{"id": 2}, 3]})",
+     {Accepted, {with_id(2), empty_record}}},
+    {"data_array_then_object",
+     R"({"success": true, "data": [{"id": 1}], "data": {}})",
+     {Accepted, {}}},
+    {"record_member_twice",
+     one_record(R"({"id": 1, "id": "1", "title": 5, "title": "t", "is_read": true, "is_read": 0})"),
+     {Accepted, {FeedRecord{std::nullopt, false, "t", std::nullopt}}}},
+    // Look-alike members at other levels are ignored.
+    {"decoys_in_nested_objects",
+     one_record(R"({"id": 4, "meta": {"id": 5, "title": "no"}, "body": ["no"]},
+                   [{"id": 6}], {"x": [{"is_read": true}]})"),
+     {Accepted, {with_id(4), empty_record, empty_record}}},
+    {"data_inside_an_ignored_member",
+     R"({"x": {"success": false, "data": [{"id": 9}]}, "success": true})",
+     {Accepted, {}}},
     // Unreadable bodies.
     {"empty_body", "", {Unavailable, {}}},
     {"only_whitespace", "  \n", {Unavailable, {}}},
@@ -136,6 +162,18 @@ class ReadFeedAnswer : public testing::TestWithParam<AnswerCase> {};
 TEST_P(ReadFeedAnswer, SortsTheBody) {
   const AnswerCase& answer = GetParam();
   EXPECT_EQ(feed::read_feed_answer(answer.body), answer.expected);
+}
+
+// Built inside the test, not with the table: bodies this size would slow the
+// start of every test process of the suite.
+TEST(ReadFeedAnswerLimit, CountsOnlyTheElementsOfData) {
+  EXPECT_EQ(feed::read_feed_answer(elements(feed::MAX_FEED_RECORDS)),
+            (FeedOutcome{Accepted, std::vector<FeedRecord>(feed::MAX_FEED_RECORDS)}));
+  EXPECT_EQ(feed::read_feed_answer(elements(feed::MAX_FEED_RECORDS + 1)),
+            (FeedOutcome{Unavailable, {}}));
+  EXPECT_EQ(feed::read_feed_answer(R"({"success": true, "x": )" +
+                                   elements(feed::MAX_FEED_RECORDS + 1) + "}"),
+            (FeedOutcome{Accepted, {}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadFeedAnswer, testing::ValuesIn(answer_cases),

@@ -69,7 +69,7 @@ struct ServerCallbacks {
     if (server->holding_) {
       server->held_.push_back(invocation);
     } else {
-      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", server->next_id_++));
+      server->answer(invocation);
     }
     server->changed_.notify_all();
   }
@@ -94,6 +94,44 @@ struct ServerCallbacks {
     server->changed_.notify_all();
   }
 };
+
+namespace {
+
+// Sends a reply of any type: the invocation's own return functions refuse
+// values that do not match the introspection data, and a real server's bugs
+// are not so checked.
+void send_raw_reply(GDBusMethodInvocation* invocation, GVariant* body) {
+  GDBusMessage* reply =
+      g_dbus_message_new_method_reply(g_dbus_method_invocation_get_message(invocation));
+  g_dbus_message_set_body(reply, body);
+  g_dbus_connection_send_message(g_dbus_method_invocation_get_connection(invocation), reply,
+                                 G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+  g_object_unref(reply);
+  g_object_unref(invocation);
+}
+
+}  // namespace
+
+void RecordingNotificationServer::answer(GDBusMethodInvocation* invocation) {
+  switch (reply_) {
+    case NotifyReply::Id:
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", next_id_++));
+      break;
+    case NotifyReply::Text:
+      send_raw_reply(invocation, g_variant_new("(s)", "7"));
+      break;
+    case NotifyReply::Nothing:
+      send_raw_reply(invocation, g_variant_new("()"));
+      break;
+    case NotifyReply::TwoNumbers:
+      send_raw_reply(invocation, g_variant_new("(uu)", 7u, 8u));
+      break;
+    case NotifyReply::ErrorReply:
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed",
+                                                 "refused");
+      break;
+  }
+}
 
 RecordingNotificationServer::RecordingNotificationServer(const std::string& bus_address,
                                                          bool own_name) {
@@ -219,6 +257,20 @@ void RecordingNotificationServer::release_held_replies() {
   holding_ = false;
   for (GDBusMethodInvocation* invocation : held_) {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", next_id_++));
+  }
+  held_.clear();
+}
+
+void RecordingNotificationServer::reply_with(NotifyReply reply) {
+  std::lock_guard lock(mutex_);
+  reply_ = reply;
+}
+
+void RecordingNotificationServer::vanish() {
+  std::lock_guard lock(mutex_);
+  g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+  for (GDBusMethodInvocation* invocation : held_) {
+    g_object_unref(invocation);
   }
   held_.clear();
 }

@@ -27,6 +27,15 @@ struct ReceivedNotify {
   std::int32_t expire_timeout = 0;
 };
 
+// How the server answers Notify when it is not holding replies.
+enum class NotifyReply {
+  Id,          // the standard answer: one UINT32
+  Text,        // one STRING instead
+  Nothing,     // an empty tuple
+  TwoNumbers,  // two UINT32
+  ErrorReply,  // a D-Bus error
+};
+
 // A notification server for tests, on a thread and a bus connection of its
 // own. It records every Notify call and every connection that comes and goes
 // on the bus. With own_name false it only watches the bus, so that the name
@@ -41,6 +50,10 @@ class RecordingNotificationServer {
   // While holding, calls are recorded but not answered until released.
   void hold_replies();
   void release_held_replies();
+  void reply_with(NotifyReply reply);
+  // Leaves the bus at once, as a crashed server would: its connection closes
+  // and calls held so far are never answered.
+  void vanish();
 
   // Every call received so far once there are at least `count` of them, or
   // what there is when the limit passes first.
@@ -55,12 +68,14 @@ class RecordingNotificationServer {
  private:
   friend struct ServerCallbacks;
   void run(const std::string& bus_address, bool own_name);
+  void answer(GDBusMethodInvocation* invocation);  // with the mutex held
 
   std::mutex mutex_;
   std::condition_variable changed_;
   bool ready_ = false;
   std::string start_error_;
   bool holding_ = false;
+  NotifyReply reply_ = NotifyReply::Id;
   std::vector<GDBusMethodInvocation*> held_;
   std::vector<ReceivedNotify> calls_;
   std::set<std::string> joined_;
