@@ -33,10 +33,6 @@ using notify_test::ProbeResult;
 using notify_test::ReceivedNotify;
 using notify_test::RecordingNotificationServer;
 
-// Started by main before any thread exists, so that setting the environment
-// for it races with nothing.
-notify_test::PrivateBus g_bus;
-
 const std::string REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 std::size_t open_descriptor_count() {
@@ -324,19 +320,3 @@ TEST(RuntimeDirectoryFallback, WithoutAnAddressTheBusSocketOfTheRuntimeDirectory
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  bool listing_only = false;
-  for (int i = 1; i < argc; ++i) {
-    listing_only = listing_only || std::string(argv[i]) == "--gtest_list_tests";
-  }
-  if (!listing_only) {
-    g_bus = notify_test::start_private_bus();
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", g_bus.address.c_str(), 1);
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  notify_test::stop_private_bus(g_bus);
-  return result;
-}

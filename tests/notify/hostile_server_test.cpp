@@ -27,10 +27,6 @@ using notify_test::NotifyReply;
 using notify_test::ReceivedNotify;
 using notify_test::RecordingNotificationServer;
 
-// Started by main before any thread exists, so that setting the environment
-// for it races with nothing.
-notify_test::PrivateBus g_bus;
-
 constexpr std::size_t POOL_WORKERS = 4;
 
 std::size_t entries_in(const char* directory_path) {
@@ -157,19 +153,3 @@ INSTANTIATE_TEST_SUITE_P(Table, WrongReply,
                          [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  bool listing_only = false;
-  for (int i = 1; i < argc; ++i) {
-    listing_only = listing_only || std::string(argv[i]) == "--gtest_list_tests";
-  }
-  if (!listing_only) {
-    g_bus = notify_test::start_private_bus();
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", g_bus.address.c_str(), 1);
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  notify_test::stop_private_bus(g_bus);
-  return result;
-}

@@ -25,3 +25,7 @@ std::string make_temp_directory();
 void remove_directory_tree(const std::string& directory);
 
 }  // namespace notify_test
+
+// The bus of the test program, started by private_bus_main.cpp before any
+// thread exists, so that setting the environment for it races with nothing.
+extern notify_test::PrivateBus g_bus;
