@@ -19,16 +19,16 @@ shell::Status setup_application(shell::Application& application) {
   shell::Result<shell::Url> origin = shell::parse_url(SERVICE_ORIGIN);
   if (!origin) shell::fatal_error(origin.error().description);
 
-  shell::WebViewWindowSpec spec;
-  spec.label = std::string(MAIN_WINDOW_LABEL);
-  spec.url = origin.value();
-  spec.title = std::string(PRODUCT_NAME);
-  spec.user_agent = std::string(DESKTOP_USER_AGENT);
-  spec.inner_size = MAIN_WINDOW_SIZE;
-  spec.min_inner_size = MAIN_WINDOW_MIN_SIZE;
-  spec.centered = true;
+  shell::WebViewWindowSpec options;
+  options.label = std::string(MAIN_WINDOW_LABEL);
+  options.url = origin.value();
+  options.title = std::string(PRODUCT_NAME);
+  options.user_agent = std::string(DESKTOP_USER_AGENT);
+  options.inner_size = MAIN_WINDOW_SIZE;
+  options.min_inner_size = MAIN_WINDOW_MIN_SIZE;
+  options.centered = true;
 
-  shell::Result<shell::WindowHandle> window = shell::create_window(application, spec);
+  shell::Result<shell::WindowHandle> window = shell::create_window(application, options);
   if (!window) return window.error();
   // The handle is dropped here; whoever needs the window finds it by label.
   feed::start_feed_poller(shell::application_handle(application));

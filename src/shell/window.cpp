@@ -128,20 +128,20 @@ Result<Url> parse_url(std::string_view text) {
   return Url{std::move(owned)};
 }
 
-Result<WindowHandle> create_window(Application& application, const WebViewWindowSpec& spec) {
+Result<WindowHandle> create_window(Application& application, const WebViewWindowSpec& options) {
   ApplicationState* app = application.state;
   {
     std::lock_guard lock(app->windows_mutex);
     for (const WindowEntry& entry : app->windows) {
-      if (entry.label == spec.label) {
-        return Error{"a window with label '" + spec.label + "' already exists"};
+      if (entry.label == options.label) {
+        return Error{"a window with label '" + options.label + "' already exists"};
       }
     }
   }
   if (app->web_context == nullptr) app->web_context = create_web_context(*app->configuration);
 
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+  webkit_settings_set_user_agent(settings, options.user_agent.c_str());
   WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
                                             "user-content-manager", content_manager, "settings",
@@ -151,27 +151,28 @@ Result<WindowHandle> create_window(Application& application, const WebViewWindow
   g_object_unref(content_manager);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), spec.inner_size.width, spec.inner_size.height);
-  if (spec.min_inner_size) {
+  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), options.inner_size.width,
+                              options.inner_size.height);
+  if (options.min_inner_size) {
     GdkGeometry geometry{};
-    geometry.min_width = spec.min_inner_size->width;
-    geometry.min_height = spec.min_inner_size->height;
+    geometry.min_width = options.min_inner_size->width;
+    geometry.min_height = options.min_inner_size->height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  if (spec.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (options.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
-  WindowHandle handle{app, spec.label, 0};
+  WindowHandle handle{app, options.label, 0};
   {
     std::lock_guard lock(app->windows_mutex);
     handle.serial = app->next_serial++;
-    app->windows.push_back(WindowEntry{spec.label, handle.serial, window, view});
+    app->windows.push_back(WindowEntry{options.label, handle.serial, window, view});
   }
   auto* destroyed = new DestroyedWindow{app, handle.serial};
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed_cb), destroyed);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(view, spec.url.text.c_str());
+  webkit_web_view_load_uri(view, options.url.text.c_str());
   return handle;
 }
 

@@ -44,7 +44,7 @@ struct WindowHandle {
 
 // Main thread only. Returns once the window and its web view exist; the page
 // load is not awaited.
-Result<WindowHandle> create_window(Application& application, const WebViewWindowSpec& spec);
+Result<WindowHandle> create_window(Application& application, const WebViewWindowSpec& options);
 
 // Any thread. Nothing when no open window carries the label.
 std::optional<WindowHandle> find_window(const AppHandle& app, std::string_view label);
