@@ -8,7 +8,7 @@ set -euo pipefail
 build_dir=$1
 seconds=${FUZZ_SECONDS:-60}
 fuzz_dir=$(cd "$(dirname "$0")" && pwd)
-targets=(feed_answer)
+targets=(feed_answer permission_check)
 
 status=0
 for target in "${targets[@]}"; do

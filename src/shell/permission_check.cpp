@@ -9,6 +9,11 @@ namespace shell {
 namespace {
 
 bool glob_matches(const std::string& pattern, const std::string& text) {
+  // The matcher reads C strings: with a NUL byte inside, it would judge only
+  // what comes before it. Neither labels nor URLs hold one, so nothing does.
+  if (pattern.find('\0') != std::string::npos || text.find('\0') != std::string::npos) {
+    return false;
+  }
   return fnmatch(pattern.c_str(), text.c_str(), 0) == 0;
 }
 

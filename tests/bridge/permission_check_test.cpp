@@ -101,6 +101,15 @@ TEST(PermissionCheck, DecidesEachCaseOfTheFixtureTable) {
        sender("main", "main", LocalContent{}), false},
       {"command names are compared exactly", "plugin:window|title ",
        sender("main", "main", LocalContent{}), false},
+      // Found by fuzzing: the glob matcher reads C strings, so a label or URL
+      // with a NUL byte was judged by what comes before it.
+      {"a NUL byte does not end the window label", "plugin:window|title",
+       sender(std::string("main\0tool", 9), "x", LocalContent{}), false},
+      {"a NUL byte does not end the web-view label", "plugin:test|globbed",
+       sender("main", std::string("view-1\0", 7), LocalContent{}), false},
+      {"a URL with a NUL byte matches no pattern", "plugin:test|remote",
+       sender("main", "main", RemoteContent{std::string("https://docs.example.org/\0", 26)}),
+       false},
   };
   for (const CheckCase& c : cases) {
     auto result = shell::check_command(table, c.command, c.from);
