@@ -14,9 +14,9 @@
 #include <string_view>
 #include <variant>
 
+#include "config/permission_check.h"
 #include "config/permissions.h"
 #include "config/service.h"
-#include "shell/permission_check.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const std::set<std::string, std::less<>>& granted_commands() {
 // Local content is the local origin itself, or it followed by a path, query
 // or fragment; never a longer host or a port.
 bool names_local_origin(std::string_view uri) {
-  const std::string_view origin = shell::LOCAL_CONTENT_ORIGIN;
+  const std::string_view origin = config::LOCAL_CONTENT_ORIGIN;
   if (uri.substr(0, origin.size()) != origin) return false;
   const std::string_view rest = uri.substr(origin.size());
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
@@ -57,16 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool has_uri = input.ConsumeBool();
   const std::string uri = input.ConsumeRemainingBytesAsString();
 
-  const shell::ContentOrigin origin =
-      shell::content_origin_of(has_uri ? std::optional<std::string_view>(uri) : std::nullopt);
-  const bool local = std::holds_alternative<shell::LocalContent>(origin);
+  const config::ContentOrigin origin =
+      config::content_origin_of(has_uri ? std::optional<std::string_view>(uri) : std::nullopt);
+  const bool local = std::holds_alternative<config::LocalContent>(origin);
   if (local != (has_uri && names_local_origin(uri))) fail("content origin misjudged");
-  if (!local && has_uri && std::get<shell::RemoteContent>(origin).url != uri) {
+  if (!local && has_uri && std::get<config::RemoteContent>(origin).url != uri) {
     fail("remote content lost its URL");
   }
 
   const auto result =
-      shell::check_command(shipped_data().grants, command, {window_label, webview_label, origin});
+      config::check_command(shipped_data().grants, command, {window_label, webview_label, origin});
   const bool granted =
       local && window_label == MAIN_WINDOW_LABEL && granted_commands().count(command) > 0;
   if (result.ok() != granted)
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const config::CommandGrant* grant : result.value()) {
       if (grant == nullptr || grant->command != command) fail("a grant of another command");
     }
-  } else if (result.error().description != shell::refusal_text(command)) {
+  } else if (result.error().description != config::refusal_text(command)) {
     fail("refusal without the refusal text");
   }
   return 0;

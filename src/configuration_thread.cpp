@@ -1,36 +1,22 @@
 #include "configuration_thread.h"
 
-#include <pthread.h>
-
-#include <cstring>
-#include <string>
-
-#include "shell/fatal.h"
+#include "base/thread.h"
 
 namespace {
 
+// The configuration is built away from the main thread, on a thread with a
+// stack of known size: the permission tables are large aggregates built from
+// nested initialiser lists, and their construction must not depend on how
+// much stack the process happened to get for its main thread (a limit the
+// user's shell can lower with ulimit -s).
 constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
-
-void* build_cb(void* out) {
-  *static_cast<const config::BuildConfiguration**>(out) =
-      new config::BuildConfiguration(config::build_configuration());
-  return nullptr;
-}
 
 }  // namespace
 
 const config::BuildConfiguration& build_configuration_on_context_thread() {
   const config::BuildConfiguration* built = nullptr;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, CONTEXT_THREAD_STACK);
-  pthread_t thread;
-  int error = pthread_create(&thread, &attributes, build_cb, &built);
-  pthread_attr_destroy(&attributes);
-  if (error != 0) {
-    shell::fatal_error(std::string("unable to create thread with 8MiB stack: ") +
-                       std::strerror(error));
-  }
-  pthread_join(thread, nullptr);
+  base::run_on_thread_and_wait(
+      [&built] { built = new config::BuildConfiguration(config::build_configuration()); },
+      CONTEXT_THREAD_STACK);
   return *built;
 }

@@ -2,6 +2,7 @@
 
 #include "config/build_configuration.h"
 
-// Builds the configuration on a thread of its own with an 8 MiB stack while
-// the caller waits. The record lives until the process ends.
+// The "context thread" is the short-lived thread that builds the application's
+// configuration (its context) before the toolkit starts: it has an 8 MiB stack
+// and the caller waits for it. The record lives until the process ends.
 const config::BuildConfiguration& build_configuration_on_context_thread();

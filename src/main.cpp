@@ -1,12 +1,12 @@
 // The process entry: wires the application together and hands control to the
 // event loop, which never returns.
 
+#include "base/fatal.h"
 #include "configuration_thread.h"
 #include "page/notification_facility.h"
 #include "process_startup.h"
 #include "setup_application.h"
 #include "shell/application.h"
-#include "shell/fatal.h"
 
 int main() {
   prepare_process();
@@ -17,10 +17,10 @@ int main() {
 
   const config::BuildConfiguration& configuration = build_configuration_on_context_thread();
 
-  shell::Result<shell::Application> application =
+  base::Result<shell::Application> application =
       shell::build_application(std::move(builder), configuration);
   if (!application) {
-    shell::fatal_error("error while running Vidrana Desktop: " + application.error().description);
+    base::fatal_error("error while running Vidrana Desktop: " + application.error().description);
   }
   shell::run_application(application.value(), [](shell::RunEvent) {});
 }

@@ -1,11 +1,14 @@
 #include "setup_application.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/fatal.h"
 #include "config/identity.h"
 #include "config/service.h"
 #include "feed/feed_poller.h"
-#include "shell/fatal.h"
 #include "shell/window.h"
 
 namespace {
@@ -13,11 +16,21 @@ namespace {
 constexpr shell::LogicalSize MAIN_WINDOW_SIZE{1360, 860};
 constexpr shell::LogicalSize MAIN_WINDOW_MIN_SIZE{900, 600};
 
+// What the poller reads cookies through: the main window found by its label
+// at each call, so that the poller holds no window of its own.
+feed::CookieReader main_window_cookies(shell::AppHandle app) {
+  return [app](std::string_view url) -> base::Result<std::vector<base::Cookie>> {
+    std::optional<shell::WindowHandle> window = shell::find_window(app, MAIN_WINDOW_LABEL);
+    if (!window) return base::Error{"the main window is not open"};
+    return shell::read_cookies(*window, url);
+  };
+}
+
 }  // namespace
 
-shell::Status setup_application(shell::Application& application) {
-  shell::Result<shell::Url> origin = shell::parse_url(SERVICE_ORIGIN);
-  if (!origin) shell::fatal_error(origin.error().description);
+base::Status setup_application(shell::Application& application) {
+  base::Result<shell::Url> origin = shell::parse_url(SERVICE_ORIGIN);
+  if (!origin) base::fatal_error(origin.error().description);
 
   shell::WebViewWindowSpec options;
   options.label = std::string(MAIN_WINDOW_LABEL);
@@ -28,9 +41,9 @@ shell::Status setup_application(shell::Application& application) {
   options.min_inner_size = MAIN_WINDOW_MIN_SIZE;
   options.centered = true;
 
-  shell::Result<shell::WindowHandle> window = shell::create_window(application, options);
+  base::Result<shell::WindowHandle> window = shell::create_window(application, options);
   if (!window) return window.error();
   // The handle is dropped here; whoever needs the window finds it by label.
-  feed::start_feed_poller(shell::application_handle(application));
-  return shell::success();
+  feed::start_feed_poller(main_window_cookies(shell::application_handle(application)));
+  return base::success();
 }

@@ -52,8 +52,8 @@ void BM_FetchOverReusedConnection(benchmark::State& state) {
   const std::string body = feed_answer_of_size(2500, records);
   feed_test::LocalServer server({"--body", body}, tls ? &ca : nullptr);
   auto client = feed_test::make_client(feed_test::local_settings(server.origin(), ca.ca_pem));
-  const shell::Result<std::vector<shell::Cookie>> cookies(
-      std::vector<shell::Cookie>{{"session", "0123456789abcdef0123456789abcdef"}, {"lang", "es"}});
+  const base::Result<std::vector<base::Cookie>> cookies(
+      std::vector<base::Cookie>{{"session", "0123456789abcdef0123456789abcdef"}, {"lang", "es"}});
 
   for (auto _ : state) {
     const auto outcome = feed::fetch_feed_with_cookies(client, cookies);

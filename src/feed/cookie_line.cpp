@@ -4,7 +4,7 @@
 
 namespace feed {
 
-std::string render_cookie_line(const std::vector<shell::Cookie>& cookies) {
+std::string render_cookie_line(const std::vector<base::Cookie>& cookies) {
   std::string line;
   for (const auto& cookie : cookies) {
     if (!line.empty()) line += "; ";

@@ -259,23 +259,23 @@ FeedClientSettings production_feed_client_settings() {
   };
 }
 
-shell::Result<FeedClient> create_feed_client(FeedClientSettings settings) {
+base::Result<FeedClient> create_feed_client(FeedClientSettings settings) {
   static std::once_flag global_setup;
   static CURLcode global_result = CURLE_OK;
   std::call_once(global_setup, [] { global_result = curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (global_result != CURLE_OK) {
-    return shell::Error{std::string("HTTP layer set-up failed: ") +
-                        curl_easy_strerror(global_result)};
+    return base::Error{std::string("HTTP layer set-up failed: ") +
+                       curl_easy_strerror(global_result)};
   }
   FeedClient client{std::move(settings), std::unique_ptr<CURL, CurlEasyDeleter>(curl_easy_init())};
-  if (!client.handle) return shell::Error{"HTTP client could not be created"};
+  if (!client.handle) return base::Error{"HTTP client could not be created"};
   if (!set_fixed_options(client.handle.get(), client.settings)) {
-    return shell::Error{"HTTP client settings were refused"};
+    return base::Error{"HTTP client settings were refused"};
   }
   return client;
 }
 
-shell::Result<FeedClient> create_feed_client() {
+base::Result<FeedClient> create_feed_client() {
   return create_feed_client(production_feed_client_settings());
 }
 
@@ -336,7 +336,7 @@ FeedOutcome request_feed(FeedClient& client, const std::string& cookie_line) {
 }  // namespace
 
 FeedOutcome fetch_feed_with_cookies(FeedClient& client,
-                                    const shell::Result<std::vector<shell::Cookie>>& cookies) {
+                                    const base::Result<std::vector<base::Cookie>>& cookies) {
   if (!cookies) return {FeedOutcomeKind::Unavailable, {}};
   if (cookies.value().empty()) return {FeedOutcomeKind::NoSession, {}};
   try {

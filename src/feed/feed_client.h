@@ -8,10 +8,10 @@
 
 #include <curl/curl.h>
 
+#include "base/cookie.h"
+#include "base/result.h"
 #include "feed/feed_outcome.h"
 #include "feed/proxy_environment.h"
-#include "shell/result.h"
-#include "shell/window.h"
 
 namespace feed {
 
@@ -43,13 +43,13 @@ struct FeedClient {
   std::unique_ptr<CURL, CurlEasyDeleter> handle;
 };
 
-shell::Result<FeedClient> create_feed_client(FeedClientSettings settings);
-shell::Result<FeedClient> create_feed_client();
+base::Result<FeedClient> create_feed_client(FeedClientSettings settings);
+base::Result<FeedClient> create_feed_client();
 
 // The fetch once the cookies of the service origin have been asked for: an
 // error gives Unavailable, no cookie gives NoSession without a request, and
 // otherwise the feed is requested with them and its answer sorted.
 FeedOutcome fetch_feed_with_cookies(FeedClient& client,
-                                    const shell::Result<std::vector<shell::Cookie>>& cookies);
+                                    const base::Result<std::vector<base::Cookie>>& cookies);
 
 }  // namespace feed

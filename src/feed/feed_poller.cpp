@@ -1,18 +1,13 @@
 #include "feed/feed_poller.h"
 
-#include <pthread.h>
-
 #include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <memory>
-#include <string>
 
+#include "base/thread.h"
 #include "feed/feed_client.h"
 #include "feed/fetch_feed.h"
 #include "feed/poller_cycle.h"
 #include "notify/deliver_notification.h"
-#include "shell/fatal.h"
 
 namespace feed {
 namespace {
@@ -29,22 +24,16 @@ void sleep_one_period() {
   }
 }
 
-void* poller_thread_cb(void* data) {
-  std::unique_ptr<shell::AppHandle> app(static_cast<shell::AppHandle*>(data));
-  run_feed_poller(*app);
-  return nullptr;
-}
-
 }  // namespace
 
-void run_feed_poller(shell::AppHandle app) {
-  shell::Result<FeedClient> client = create_feed_client();
+void run_feed_poller(const CookieReader& read_cookies) {
+  base::Result<FeedClient> client = create_feed_client();
   if (!client) return;
 
   PollerState state;
   while (true) {
     sleep_one_period();
-    CycleDecision decision = decide_cycle(state, fetch_feed(client.value(), app));
+    CycleDecision decision = decide_cycle(state, fetch_feed(client.value(), read_cookies));
     state = decision.state;
     for (notify::NotificationContent& content : decision.shown) {
       notify::deliver_notification(std::move(content));
@@ -52,15 +41,9 @@ void run_feed_poller(shell::AppHandle app) {
   }
 }
 
-void start_feed_poller(shell::AppHandle app) {
-  auto* moved = new shell::AppHandle(app);
-  pthread_t thread;
-  int error = pthread_create(&thread, nullptr, poller_thread_cb, moved);
-  if (error != 0) {
-    delete moved;
-    shell::fatal_error(std::string("failed to spawn thread: ") + std::strerror(error));
-  }
-  pthread_detach(thread);
+void start_feed_poller(CookieReader read_cookies) {
+  base::start_detached_thread(
+      [read_cookies = std::move(read_cookies)] { run_feed_poller(read_cookies); });
 }
 
 }  // namespace feed

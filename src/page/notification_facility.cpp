@@ -4,7 +4,7 @@
 
 namespace page {
 
-shell::Plugin notification_facility() {
+base::Plugin notification_facility() {
   return notification_facility_with_delivery(notify::deliver_notification);
 }
 

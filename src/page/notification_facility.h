@@ -3,8 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "base/plugin.h"
 #include "notify/notification_content.h"
-#include "shell/plugin.h"
 
 namespace page {
 
@@ -19,10 +19,10 @@ using DeliverNotification = std::function<void(notify::NotificationContent)>;
 
 // The notification facility: the prepared page script and its three request
 // handlers; the show handler hands each notification to `deliver`.
-shell::Plugin notification_facility_with_delivery(DeliverNotification deliver);
+base::Plugin notification_facility_with_delivery(DeliverNotification deliver);
 
 // The facility as the application registers it, showing notifications through
 // the desktop delivery.
-shell::Plugin notification_facility();
+base::Plugin notification_facility();
 
 }  // namespace page

@@ -11,28 +11,28 @@ namespace {
 
 // The desktop shows whatever it is handed; there is no per-page consent to
 // keep, so the desktop side always counts as granted.
-shell::Result<std::string> answer_permission_query(const shell::PageRequest&) {
+base::Result<std::string> answer_permission_query(const base::PageRequest&) {
   return std::string("true");
 }
 
-shell::Result<std::string> answer_permission_request(const shell::PageRequest&) {
+base::Result<std::string> answer_permission_request(const base::PageRequest&) {
   return std::string("\"granted\"");
 }
 
 }  // namespace
 
-shell::Plugin notification_facility_with_delivery(DeliverNotification deliver) {
-  shell::Plugin plugin;
+base::Plugin notification_facility_with_delivery(DeliverNotification deliver) {
+  base::Plugin plugin;
   plugin.name = std::string(NOTIFICATION_FACILITY_NAME);
   plugin.page_script = prepare_notification_script(NOTIFICATION_SCRIPT_TEMPLATE);
   plugin.handlers.emplace(std::string(PERMISSION_QUERY_OPERATION), answer_permission_query);
   plugin.handlers.emplace(std::string(PERMISSION_REQUEST_OPERATION), answer_permission_request);
   plugin.handlers.emplace(std::string(SHOW_OPERATION),
                           [deliver = std::move(deliver)](
-                              const shell::PageRequest& request) -> shell::Result<std::string> {
+                              const base::PageRequest& request) -> base::Result<std::string> {
                             std::optional<notify::NotificationContent> content =
                                 notification_from_show_arguments(request.arguments_json);
-                            if (!content) return shell::Error{"invalid notification options"};
+                            if (!content) return base::Error{"invalid notification options"};
                             deliver(std::move(*content));
                             return std::string("null");
                           });

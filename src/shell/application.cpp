@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fatal.h"
 #include "shell/application_state.h"
-#include "shell/fatal.h"
 #include "shell/main_thread.h"
 
 namespace shell {
@@ -30,10 +30,10 @@ gboolean run_setup_cb(gpointer data) {
   Application application{state};
   SetupStep setup = std::move(state->setup);
   if (setup) {
-    Status status = setup(application);
+    base::Status status = setup(application);
     if (!status) {
-      fatal_error("Failed to setup app: error encountered during setup hook: " +
-                  status.error().description);
+      base::fatal_error("Failed to setup app: error encountered during setup hook: " +
+                        status.error().description);
     }
   }
   return G_SOURCE_REMOVE;
@@ -47,16 +47,16 @@ AppHandle application_handle(const Application& application) {
 
 ApplicationBuilder create_builder() { return ApplicationBuilder{}; }
 
-void add_plugin(ApplicationBuilder& builder, Plugin plugin) {
+void add_plugin(ApplicationBuilder& builder, base::Plugin plugin) {
   builder.plugins.push_back(std::move(plugin));
 }
 
 void set_setup(ApplicationBuilder& builder, SetupStep setup) { builder.setup = std::move(setup); }
 
-Result<Application> build_application(ApplicationBuilder builder,
-                                      const config::BuildConfiguration& configuration) {
-  for (const Plugin& plugin : builder.plugins) {
-    if (plugin.name.empty()) return Error{"a plugin has no name"};
+base::Result<Application> build_application(ApplicationBuilder builder,
+                                            const config::BuildConfiguration& configuration) {
+  for (const base::Plugin& plugin : builder.plugins) {
+    if (plugin.name.empty()) return base::Error{"a plugin has no name"};
   }
 
   // A fixed program name keeps the window class the same whatever the
@@ -67,7 +67,7 @@ Result<Application> build_application(ApplicationBuilder builder,
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     std::string reason = error != nullptr ? error->message : "unknown error";
     g_clear_error(&error);
-    fatal_error("Failed to initialize gtk backend!: " + reason);
+    base::fatal_error("Failed to initialize gtk backend!: " + reason);
   }
   mark_main_thread();
   set_default_window_icon(configuration.window_icon);

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/plugin.h"
+#include "base/result.h"
 #include "config/build_configuration.h"
-#include "shell/plugin.h"
-#include "shell/result.h"
 
 namespace shell {
 
@@ -33,26 +33,26 @@ struct Application {
 
 AppHandle application_handle(const Application& application);
 
-using SetupStep = std::function<Status(Application&)>;
+using SetupStep = std::function<base::Status(Application&)>;
 
 enum class RunEvent { Ready, ExitRequested, Exit };
 using RunEventCallback = std::function<void(RunEvent)>;
 
 // What the application is assembled from before it is built.
 struct ApplicationBuilder {
-  std::vector<Plugin> plugins;
+  std::vector<base::Plugin> plugins;
   SetupStep setup;
 };
 
 ApplicationBuilder create_builder();
-void add_plugin(ApplicationBuilder& builder, Plugin plugin);
+void add_plugin(ApplicationBuilder& builder, base::Plugin plugin);
 void set_setup(ApplicationBuilder& builder, SetupStep setup);
 
 // Starts the toolkit (fatal "Failed to initialize gtk backend!: ..." when it
 // cannot), applies the configuration and initialises the plugins. The
 // configuration must outlive the application.
-Result<Application> build_application(ApplicationBuilder builder,
-                                      const config::BuildConfiguration& configuration);
+base::Result<Application> build_application(ApplicationBuilder builder,
+                                            const config::BuildConfiguration& configuration);
 
 // Runs the event loop on the calling thread. The setup step is called once when
 // the loop is ready; a setup error is fatal. When the last window closes the

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/plugin.h"
 #include "config/build_configuration.h"
 #include "shell/application.h"
-#include "shell/plugin.h"
 
 namespace shell {
 
@@ -25,7 +25,7 @@ struct WindowEntry {
 
 struct ApplicationState {
   const config::BuildConfiguration* configuration = nullptr;
-  std::vector<Plugin> plugins;
+  std::vector<base::Plugin> plugins;
   SetupStep setup;
   RunEventCallback on_event;
 

@@ -6,8 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "shell/permission_check.h"
-#include "shell/worker_pool.h"
+#include "base/worker_pool.h"
+#include "config/permission_check.h"
+#include "shell/bridge_scripts.h"
 
 namespace shell {
 
@@ -18,99 +19,6 @@ namespace {
 // the page's own scripts nor any frame's scripts see the handler.
 constexpr const char* BRIDGE_WORLD = "vidrana-bridge";
 constexpr const char* BRIDGE_HANDLER = "bridgeRequest";
-
-// Page world, top-level document: the invoke function and the flag. Requests
-// and answers travel as window messages to the window itself.
-constexpr std::string_view PAGE_SCRIPT = R"js((function () {
-  'use strict';
-  var REQUEST = 'vidrana-bridge:request';
-  var ANSWER = 'vidrana-bridge:answer';
-  var post = window.postMessage.bind(window);
-  var pending = new Map();
-  var nextId = 1;
-
-  window.addEventListener('message', function (event) {
-    // Answers come from the relay in this window only; a frame cannot settle
-    // a request of the top-level document.
-    if (event.source !== window) return;
-    var data = event.data;
-    if (!data || typeof data !== 'object' || data.channel !== ANSWER) return;
-    var entry = pending.get(data.id);
-    if (!entry) return;
-    pending.delete(data.id);
-    if (data.ok) {
-      entry.resolve(data.value);
-    } else {
-      entry.reject(String(data.error));
-    }
-  });
-
-  function invoke(command, args) {
-    return new Promise(function (resolve, reject) {
-      var id = nextId++;
-      pending.set(id, {resolve: resolve, reject: reject});
-      try {
-        post({channel: REQUEST, id: id, command: String(command),
-              args: args === undefined ? {} : args}, '*');
-      } catch (error) {
-        pending.delete(id);
-        reject(String(error && error.message !== undefined ? error.message : error));
-      }
-    });
-  }
-
-  Object.defineProperty(window, '@OBJECT@', {
-    value: Object.freeze({invoke: invoke}),
-    writable: false, enumerable: false, configurable: false,
-  });
-  Object.defineProperty(window, '@FLAG@', {
-    value: true, writable: false, enumerable: false, configurable: false,
-  });
-})();
-)js";
-
-// Bridge world, top-level document: forwards requests that the top-level
-// document posted to itself, and posts each answer back. Messages from frames
-// have another source and are ignored, so they are never credited to the
-// top-level document.
-constexpr std::string_view RELAY_SCRIPT = R"js((function () {
-  'use strict';
-  var REQUEST = 'vidrana-bridge:request';
-  var ANSWER = 'vidrana-bridge:answer';
-  var handler = window.webkit.messageHandlers.@HANDLER@;
-
-  function textOf(error) {
-    // The engine rejects with an Error object; the page gets its text alone.
-    if (error && typeof error === 'object' && 'message' in error) return String(error.message);
-    return String(error);
-  }
-
-  window.addEventListener('message', function (event) {
-    if (event.source !== window) return;
-    var data = event.data;
-    if (!data || typeof data !== 'object' || data.channel !== REQUEST) return;
-    var id = data.id;
-    function answer(ok, payload) {
-      var message = {channel: ANSWER, id: id, ok: ok};
-      if (ok) {
-        message.value = payload;
-      } else {
-        message.error = payload;
-      }
-      window.postMessage(message, '*');
-    }
-    var sent;
-    try {
-      sent = handler.postMessage({command: String(data.command), args: data.args});
-    } catch (error) {
-      answer(false, textOf(error));
-      return;
-    }
-    sent.then(function (value) { answer(true, value); },
-              function (error) { answer(false, textOf(error)); });
-  });
-})();
-)js";
 
 std::string with_names(std::string_view script) {
   std::string text(script);
@@ -185,8 +93,8 @@ void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 
 // The sender as the shell knows it: the window that shows the view, and the
 // origin of the committed document. Main thread only.
-RequestSender sender_of_view(BridgeState& state) {
-  RequestSender sender{"", "", content_origin_of(state.committed_uri)};
+config::RequestSender sender_of_view(BridgeState& state) {
+  config::RequestSender sender{"", "", config::content_origin_of(state.committed_uri)};
   auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&state.view));
   if (view == nullptr) return sender;
   // The window list changes on the main thread only, so reading it here needs
@@ -202,7 +110,8 @@ RequestSender sender_of_view(BridgeState& state) {
   return sender;
 }
 
-const RequestHandler* find_handler(const std::vector<Plugin>& plugins, std::string_view command) {
+const base::RequestHandler* find_handler(const std::vector<base::Plugin>& plugins,
+                                         std::string_view command) {
   constexpr std::string_view prefix = "plugin:";
   if (command.substr(0, prefix.size()) != prefix) return nullptr;
   std::string_view rest = command.substr(prefix.size());
@@ -210,7 +119,7 @@ const RequestHandler* find_handler(const std::vector<Plugin>& plugins, std::stri
   if (bar == std::string_view::npos) return nullptr;
   std::string_view plugin_name = rest.substr(0, bar);
   std::string operation(rest.substr(bar + 1));
-  for (const Plugin& plugin : plugins) {
+  for (const base::Plugin& plugin : plugins) {
     if (plugin.name != plugin_name) continue;
     auto found = plugin.handlers.find(operation);
     return found != plugin.handlers.end() ? &found->second : nullptr;
@@ -222,7 +131,7 @@ const RequestHandler* find_handler(const std::vector<Plugin>& plugins, std::stri
 struct PendingAnswer {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
-  Result<std::string> answer;
+  base::Result<std::string> answer;
 };
 
 gboolean send_answer(gpointer data) {
@@ -260,14 +169,15 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
   }
 
   // Who sent it is what the native side knows, never what the message says.
-  RequestSender sender = sender_of_view(*state);
-  auto verdict = check_command(state->app->configuration->permissions.grants, *command, sender);
+  config::RequestSender sender = sender_of_view(*state);
+  auto verdict =
+      config::check_command(state->app->configuration->permissions.grants, *command, sender);
   if (!verdict.ok()) {
     webkit_script_message_reply_return_error_message(reply, verdict.error().description.c_str());
     return TRUE;
   }
 
-  const RequestHandler* handler = find_handler(state->app->plugins, *command);
+  const base::RequestHandler* handler = find_handler(state->app->plugins, *command);
   if (handler == nullptr) {
     std::string text = "Command " + *command + " has no handler";
     webkit_script_message_reply_return_error_message(reply, text.c_str());
@@ -275,13 +185,13 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
   }
 
   std::size_t bar = command->find('|');
-  PageRequest request{command->substr(bar + 1), arguments_json(message)};
+  base::PageRequest request{command->substr(bar + 1), arguments_json(message)};
   auto* pending =
       new PendingAnswer{webkit_script_message_reply_ref(reply),
-                        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), Error{""}};
+                        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), base::Error{""}};
   // Handlers may block; they run on the worker pool and answer on the main
   // thread, where the web view lives.
-  spawn_task([run = *handler, request = std::move(request), pending] {
+  base::spawn_task([run = *handler, request = std::move(request), pending] {
     pending->answer = run(request);
     g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send_answer, pending,
                                free_pending_answer);
@@ -294,8 +204,8 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
 // which the check would take for local content. Keep the page that was there.
 gboolean keep_page_on_failed_local_load(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
                                         GError*, gpointer) {
-  return failing_uri != nullptr &&
-         std::holds_alternative<LocalContent>(content_origin_of(std::string_view(failing_uri)));
+  return failing_uri != nullptr && std::holds_alternative<config::LocalContent>(
+                                       config::content_origin_of(std::string_view(failing_uri)));
 }
 
 }  // namespace
@@ -316,9 +226,9 @@ void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
 
   // In this order at document start: the relay, the page's bridge, then the
   // plugins' scripts, which may use the bridge at once.
-  add_top_frame_script(manager, with_names(RELAY_SCRIPT), BRIDGE_WORLD);
-  add_top_frame_script(manager, with_names(PAGE_SCRIPT), nullptr);
-  for (const Plugin& plugin : app.plugins) {
+  add_top_frame_script(manager, with_names(BRIDGE_RELAY_SCRIPT), BRIDGE_WORLD);
+  add_top_frame_script(manager, with_names(BRIDGE_PAGE_SCRIPT), nullptr);
+  for (const base::Plugin& plugin : app.plugins) {
     if (!plugin.page_script.empty()) add_top_frame_script(manager, plugin.page_script, nullptr);
   }
 }

@@ -10,8 +10,8 @@
 #include <future>
 #include <memory>
 
+#include "config/data_directory.h"
 #include "shell/application_state.h"
-#include "shell/data_directory.h"
 #include "shell/main_thread.h"
 #include "shell/page_bridge.h"
 
@@ -41,10 +41,10 @@ void make_private_file(const std::string& path) {
 
 WebKitWebContext* create_web_context(const config::BuildConfiguration& configuration) {
   const char* home = g_get_home_dir();
-  std::optional<std::string> directory =
-      web_data_directory(environment("XDG_DATA_HOME"),
-                         home != nullptr ? std::optional<std::string_view>(home) : std::nullopt,
-                         configuration.identity.identifier);
+  std::optional<std::string> directory = config::web_data_directory(
+      environment("XDG_DATA_HOME"),
+      home != nullptr ? std::optional<std::string_view>(home) : std::nullopt,
+      configuration.identity.identifier);
   if (!directory) return webkit_web_context_new();
 
   make_private_directory(*directory);
@@ -92,7 +92,7 @@ WebKitWebView* view_of(const WindowHandle& window) {
   return nullptr;
 }
 
-using CookieReply = std::promise<Result<std::vector<Cookie>>>;
+using CookieReply = std::promise<base::Result<std::vector<base::Cookie>>>;
 
 void cookies_received_cb(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
@@ -100,14 +100,14 @@ void cookies_received_cb(GObject* source, GAsyncResult* result, gpointer data) {
   GList* cookies =
       webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
   if (error != nullptr) {
-    reply->set_value(Error{error->message});
+    reply->set_value(base::Error{error->message});
     g_error_free(error);
     return;
   }
-  std::vector<Cookie> found;
+  std::vector<base::Cookie> found;
   for (GList* item = cookies; item != nullptr; item = item->next) {
     auto* cookie = static_cast<SoupCookie*>(item->data);
-    found.push_back(Cookie{soup_cookie_get_name(cookie), soup_cookie_get_value(cookie)});
+    found.push_back(base::Cookie{soup_cookie_get_name(cookie), soup_cookie_get_value(cookie)});
   }
   g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
   reply->set_value(std::move(found));
@@ -115,26 +115,27 @@ void cookies_received_cb(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-Result<Url> parse_url(std::string_view text) {
+base::Result<Url> parse_url(std::string_view text) {
   std::string owned(text);
   GError* error = nullptr;
   GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &error);
   if (uri == nullptr) {
     std::string reason = error->message;
     g_error_free(error);
-    return Error{"invalid URL '" + owned + "': " + reason};
+    return base::Error{"invalid URL '" + owned + "': " + reason};
   }
   g_uri_unref(uri);
   return Url{std::move(owned)};
 }
 
-Result<WindowHandle> create_window(Application& application, const WebViewWindowSpec& options) {
+base::Result<WindowHandle> create_window(Application& application,
+                                         const WebViewWindowSpec& options) {
   ApplicationState* app = application.state;
   {
     std::lock_guard lock(app->windows_mutex);
     for (const WindowEntry& entry : app->windows) {
       if (entry.label == options.label) {
-        return Error{"a window with label '" + options.label + "' already exists"};
+        return base::Error{"a window with label '" + options.label + "' already exists"};
       }
     }
   }
@@ -185,14 +186,15 @@ std::optional<WindowHandle> find_window(const AppHandle& app, std::string_view l
   return std::nullopt;
 }
 
-Result<std::vector<Cookie>> read_cookies(const WindowHandle& window, std::string_view url) {
-  if (on_main_thread()) return Error{"cookies cannot be awaited on the main thread"};
+base::Result<std::vector<base::Cookie>> read_cookies(const WindowHandle& window,
+                                                     std::string_view url) {
+  if (on_main_thread()) return base::Error{"cookies cannot be awaited on the main thread"};
   auto reply = std::make_unique<CookieReply>();
-  std::future<Result<std::vector<Cookie>>> answer = reply->get_future();
+  std::future<base::Result<std::vector<base::Cookie>>> answer = reply->get_future();
   post_to_main([window, target = std::string(url), reply = reply.release()]() mutable {
     WebKitWebView* view = view_of(window);
     if (view == nullptr) {
-      reply->set_value(Error{"the window has closed"});
+      reply->set_value(base::Error{"the window has closed"});
       delete reply;
       return;
     }

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cookie.h"
+#include "base/result.h"
 #include "shell/application.h"
-#include "shell/result.h"
 
 namespace shell {
 
@@ -16,7 +17,7 @@ struct Url {
   std::string text;
 };
 
-Result<Url> parse_url(std::string_view text);
+base::Result<Url> parse_url(std::string_view text);
 
 struct LogicalSize {
   int width;
@@ -44,19 +45,16 @@ struct WindowHandle {
 
 // Main thread only. Returns once the window and its web view exist; the page
 // load is not awaited.
-Result<WindowHandle> create_window(Application& application, const WebViewWindowSpec& options);
+base::Result<WindowHandle> create_window(Application& application,
+                                         const WebViewWindowSpec& options);
 
 // Any thread. Nothing when no open window carries the label.
 std::optional<WindowHandle> find_window(const AppHandle& app, std::string_view label);
 
-struct Cookie {
-  std::string name;
-  std::string value;
-};
-
 // Every cookie that the window's web view would send to the URL, script-hidden
 // ones too, in the store's order. Runs on the main thread while the calling
 // thread waits without a time limit; must not be called on the main thread.
-Result<std::vector<Cookie>> read_cookies(const WindowHandle& window, std::string_view url);
+base::Result<std::vector<base::Cookie>> read_cookies(const WindowHandle& window,
+                                                     std::string_view url);
 
 }  // namespace shell

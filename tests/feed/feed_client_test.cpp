@@ -18,8 +18,8 @@ using feed::FeedOutcomeKind;
 using feed_test::LocalServer;
 using namespace std::chrono_literals;
 
-using Cookies = shell::Result<std::vector<shell::Cookie>>;
-const std::vector<shell::Cookie> session_cookies = {{"a", "1"}, {"b", "2"}};
+using Cookies = base::Result<std::vector<base::Cookie>>;
+const std::vector<base::Cookie> session_cookies = {{"a", "1"}, {"b", "2"}};
 
 const FeedOutcome one_record{FeedOutcomeKind::Accepted,
                              {feed::FeedRecord{1, false, std::nullopt, std::nullopt}}};
@@ -74,14 +74,14 @@ TEST_F(FeedClientTest, SendsNothingWithoutASendableSession) {
   LocalServer server({});
   auto client = client_for(server);
 
-  EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(std::vector<shell::Cookie>{})).kind,
+  EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(std::vector<base::Cookie>{})).kind,
             FeedOutcomeKind::NoSession);
-  EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(shell::Error{"no web view"})).kind,
+  EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(base::Error{"no web view"})).kind,
             FeedOutcomeKind::Unavailable);
   for (const std::string& bad_value :
        {std::string("1\r\nX-Injected: yes"), std::string("1\x7f"), std::string("1\0", 2)}) {
     EXPECT_EQ(feed::fetch_feed_with_cookies(
-                  client, Cookies(std::vector<shell::Cookie>{{"a", "1"}, {"b", bad_value}}))
+                  client, Cookies(std::vector<base::Cookie>{{"a", "1"}, {"b", bad_value}}))
                   .kind,
               FeedOutcomeKind::Unavailable);
   }

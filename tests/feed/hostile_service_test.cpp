@@ -29,7 +29,7 @@ using feed::FeedOutcomeKind;
 using feed::FeedRecord;
 using feed_test::LocalServer;
 using namespace std::chrono_literals;
-using Cookies = shell::Result<std::vector<shell::Cookie>>;
+using Cookies = base::Result<std::vector<base::Cookie>>;
 
 constexpr std::size_t MIB = 1024 * 1024;
 // The production body bound, so that the memory figures are the real ones.
@@ -50,7 +50,7 @@ constexpr bool MEMORY_IS_MEASURED = false;
 constexpr bool MEMORY_IS_MEASURED = true;
 #endif
 
-const std::vector<shell::Cookie> session_cookies = {{"a", "1"}};
+const std::vector<base::Cookie> session_cookies = {{"a", "1"}};
 const FeedOutcome one_record{FeedOutcomeKind::Accepted,
                              {FeedRecord{1, false, std::nullopt, std::nullopt}}};
 

@@ -24,8 +24,8 @@ using feed::FeedOutcomeKind;
 using feed_test::LocalServer;
 using namespace std::chrono_literals;
 
-using Cookies = shell::Result<std::vector<shell::Cookie>>;
-const Cookies session_cookies(std::vector<shell::Cookie>{{"session", "s3cr3t"}});
+using Cookies = base::Result<std::vector<base::Cookie>>;
+const Cookies session_cookies(std::vector<base::Cookie>{{"session", "s3cr3t"}});
 
 feed::FeedClientSettings production_settings_for(const std::string& origin) {
   auto settings = feed::production_feed_client_settings();

@@ -4,16 +4,14 @@ mock service) for starting an installed program."""
 import configparser
 import contextlib
 import os
-import shutil
 import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "gui"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import harness  # noqa: E402
 
 SOURCE_DIR = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -134,35 +132,11 @@ class ConnectRecorder:
         self.server.close()
 
 
-class BareDesktop(contextlib.ExitStack):
+def BareDesktop():
     """A temporary home, a private X server and a private session bus, with
     the GUI harness's program and window helpers; no mock service, so it can
     run beside the GUI tests."""
-
-    window_of = harness.Session.window_of
-    title = harness.Session.title
-    close = harness.Session.close
-    environment = harness.Session.environment
-    start_program = harness.Session.start_program
-    kill_programs = harness.Session.kill_programs
-
-    def __enter__(self):
-        super().__enter__()
-        self.programs = []
-        self.directory = tempfile.mkdtemp(prefix="vidrana-packaging-")
-        self.callback(shutil.rmtree, self.directory, ignore_errors=True)
-        self.home = os.path.join(self.directory, "home")
-        os.makedirs(self.home, mode=0o700)
-        self.runtime = os.path.join(self.directory, "runtime")
-        os.makedirs(self.runtime, mode=0o700)
-        self.xvfb = harness.Xvfb()
-        self.callback(self.xvfb.stop)
-        self.bus = harness.PrivateBus(self.directory)
-        self.callback(self.bus.stop)
-        self.callback(self.kill_programs)
-        self.display = harness.xdisplay.Display(self.xvfb.name)
-        self.callback(self.display.close)
-        return self
+    return harness.Session(with_service=False)
 
 
 def wm_class(window):

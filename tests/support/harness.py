@@ -1,0 +1,329 @@
+"""Shared parts of the GUI tests: a private X server, a private session bus,
+the local mock service that the test build's origin points at, the program
+under test, and X11 queries on its window.
+
+Everything listens on loopback or on sockets in a temporary directory, and
+every wait is bounded."""
+import contextlib
+import errno
+import http.server
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+from urllib.parse import urlsplit
+
+from Xlib import X, Xatom, display as xdisplay, protocol
+
+PROGRAM = os.environ.get("VIDRANA_TEST_PROGRAM", "")
+ORIGIN = os.environ.get("VIDRANA_TEST_ORIGIN", "http://127.0.0.1:47831")
+HERE = os.path.dirname(os.path.abspath(__file__))
+DESKTOP_USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                      "(KHTML, like Gecko) Chrome/126.0.0.0 Safari/537.36 VidranaDesktop/1.0")
+
+
+def wait_until(predicate, timeout, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Xvfb:
+    """A private X server on a free display number, 1920 x 1080 x 24."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class PrivateBus:
+    """A session bus of our own, without service directories, so nothing on
+    the machine can be auto-started on it."""
+
+    def __init__(self, directory):
+        config = os.path.join(directory, "bus.conf")
+        with open(os.path.join(HERE, "private_bus.conf"), encoding="utf-8") as f:
+            template = f.read()
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(template.replace("@SOCKET_PATH@", os.path.join(directory, "bus")))
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--config-file", config, "--nofork", "--print-address"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+        self.process.stdout.close()
+
+
+class NotificationRecorder:
+    """The recording notification server of notification_recorder.py."""
+
+    def __init__(self, bus_address, directory, hold_seconds=0):
+        self.log = os.path.join(directory, "notifications.jsonl")
+        open(self.log, "w").close()
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(HERE, "notification_recorder.py"), self.log,
+             "--hold-seconds", str(hold_seconds)],
+            env=env, stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            raise RuntimeError("notification recorder did not start")
+        self.process.stdout.close()
+
+    def calls(self):
+        with open(self.log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class MockService:
+    """The hosted service as the test build sees it: an HTTP server on the
+    test origin's port. `routes` maps a path to a function of the request that
+    returns (status, headers, body); every request is recorded, and pages
+    report results by POSTing JSON to /report."""
+
+    def __init__(self, origin=ORIGIN):
+        parts = urlsplit(origin)
+        self.routes = {}
+        self.requests = []
+        self.reports = []
+        self.page = "<!doctype html><title>mock</title><p>mock service</p>"
+        self.lock = threading.Lock()
+        service = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def handle_any(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length else b""
+                request = {"method": self.command, "path": self.path,
+                           "headers": list(self.headers.items()), "body": body,
+                           "time": time.monotonic()}
+                with service.lock:
+                    service.requests.append(request)
+                path = self.path.split("?", 1)[0]
+                if path == "/report" and self.command == "POST":
+                    with service.lock:
+                        service.reports.append(json.loads(body or b"null"))
+                    status, headers, reply = 204, [], b""
+                elif path in service.routes:
+                    status, headers, reply = service.routes[path](request)
+                elif path == "/":
+                    status, headers, reply = 200, [("Content-Type", "text/html; charset=utf-8")], \
+                        service.page.encode()
+                else:
+                    status, headers, reply = 404, [("Content-Type", "text/plain")], b"not found"
+                self.send_response(status)
+                for name, value in headers:
+                    self.send_header(name, value)
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                if self.command != "HEAD":
+                    self.wfile.write(reply)
+
+            do_GET = do_POST = do_HEAD = handle_any
+
+        http.server.ThreadingHTTPServer.allow_reuse_address = True
+
+        def bind():
+            try:
+                return http.server.ThreadingHTTPServer((parts.hostname, parts.port), Handler)
+            except OSError as error:
+                if error.errno != errno.EADDRINUSE:
+                    raise
+                return None
+        # The port is fixed by the test build's origin; another run on the
+        # same machine may hold it for a while.
+        self.server = wait_until(bind, 180, interval=0.5, what=f"port {parts.port} to be free")
+        self.server.daemon_threads = True
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def requests_for(self, path):
+        with self.lock:
+            return [r for r in self.requests if r["path"].split("?", 1)[0] == path]
+
+    def wait_for_report(self, key, timeout=30):
+        def find():
+            with self.lock:
+                for report in self.reports:
+                    if isinstance(report, dict) and key in report:
+                        return report
+            return None
+        return wait_until(find, timeout, what=f"the page's report '{key}'")
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def header(request, name):
+    for key, value in request["headers"]:
+        if key.lower() == name.lower():
+            return value
+    return None
+
+
+class Session(contextlib.ExitStack):
+    """One test's world: temporary home, X server, session bus and, unless
+    told otherwise, the mock service. Programs started through it are killed
+    when it closes. Without the mock service it can run beside the tests that
+    hold the service's fixed port."""
+
+    def __init__(self, with_recorder=False, recorder_hold_seconds=0, with_service=True):
+        super().__init__()
+        self.with_service = with_service
+        self.with_recorder = with_recorder
+        self.recorder_hold_seconds = recorder_hold_seconds
+        self.programs = []
+
+    def __enter__(self):
+        super().__enter__()
+        try:
+            return self.start()
+        except BaseException:
+            # `with` calls no __exit__ when __enter__ raises: stop what did start
+            # (the X server, the bus, the recorder) rather than orphan it.
+            contextlib.ExitStack.close(self)  # close() here is the window one
+            raise
+
+    def start(self):
+        # Short: the web process's sockets live in the runtime directory below
+        # it, and a socket path holds at most 108 bytes.
+        self.directory = tempfile.mkdtemp(prefix="vidrana-gui-")
+        self.callback(shutil.rmtree, self.directory, ignore_errors=True)
+        self.home = os.path.join(self.directory, "home")
+        os.makedirs(self.home, mode=0o700)
+        self.runtime = os.path.join(self.directory, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        self.xvfb = Xvfb()
+        self.callback(self.xvfb.stop)
+        self.bus = PrivateBus(self.directory)
+        self.callback(self.bus.stop)
+        self.recorder = None
+        if self.with_recorder:
+            self.recorder = NotificationRecorder(self.bus.address, self.directory,
+                                                 self.recorder_hold_seconds)
+            self.callback(self.recorder.stop)
+        self.service = None
+        if self.with_service:
+            self.service = MockService()
+            self.callback(self.service.stop)
+        self.callback(self.kill_programs)
+        self.display = xdisplay.Display(self.xvfb.name)
+        self.callback(self.display.close)
+        return self
+
+    def environment(self, **extra):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "DISPLAY": self.xvfb.name,
+            "DBUS_SESSION_BUS_ADDRESS": self.bus.address,
+            "XDG_RUNTIME_DIR": self.runtime,
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
+            "LANG": "C.UTF-8",
+        }
+        env.update(extra)
+        return {k: v for k, v in env.items() if v is not None}
+
+    def start_program(self, args=(), program=None, **env):
+        log = tempfile.NamedTemporaryFile(dir=self.directory, prefix="stderr-", delete=False)
+        process = subprocess.Popen([program or PROGRAM, *args], env=self.environment(**env),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=log)
+        process.stderr_path = log.name
+        log.close()
+        self.programs.append(process)
+        return process
+
+    def kill_programs(self):
+        for process in self.programs:
+            if process.poll() is None:
+                process.kill()
+                process.wait(10)
+
+    # X11 queries -----------------------------------------------------------
+
+    def window_of(self, process, timeout=30):
+        """The top-level, mapped window that belongs to the process."""
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+
+        def find():
+            if process.poll() is not None:
+                raise AssertionError(f"the program exited with {process.returncode}")
+            for window in self.display.screen().root.query_tree().children:
+                try:
+                    pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
+                    if pid and pid.value[0] == process.pid and \
+                            window.get_attributes().map_state == X.IsViewable:
+                        return window
+                except Exception:
+                    continue
+            return None
+        return wait_until(find, timeout, what="the program's window")
+
+    def title(self, window):
+        prop = window.get_full_property(self.display.intern_atom("_NET_WM_NAME"),
+                                        self.display.intern_atom("UTF8_STRING"))
+        return prop.value.decode() if prop else window.get_wm_name()
+
+    def geometry(self, window):
+        g = window.get_geometry()
+        origin = window.translate_coords(self.display.screen().root, 0, 0)
+        return (-origin.x, -origin.y, g.width, g.height)
+
+    def close(self, window):
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        self.display.flush()
+
+
+def stderr_of(process):
+    with open(process.stderr_path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def wait_exit(process, timeout=30):
+    return process.wait(timeout)
+
+
+def kill_group(process):
+    with contextlib.suppress(ProcessLookupError):
+        os.kill(process.pid, signal.SIGKILL)
