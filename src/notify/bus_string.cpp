@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include <memory>
+#include "glib/string_owner.h"
 
 namespace notify {
 
@@ -12,7 +12,7 @@ std::string to_bus_string(std::string_view text) {
   if (g_utf8_validate(text.data(), length, nullptr)) {
     return std::string(text);
   }
-  std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(text.data(), length), &g_free);
+  glib::StringOwner valid(g_utf8_make_valid(text.data(), length));
   return std::string(valid.get());
 }
 

@@ -2,6 +2,9 @@
 
 #include <gio/gio.h>
 
+#include "glib/error_owner.h"
+#include "glib/object_owner.h"
+#include "glib/variant_owner.h"
 #include "notify/bus_string.h"
 
 namespace notify {
@@ -29,29 +32,22 @@ SendOutcome send_notify_request(const NotifyRequest& request, const std::string&
   const auto flags =
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  GError* error = nullptr;
-  GDBusConnection* connection =
-      g_dbus_connection_new_for_address_sync(bus_address.c_str(), flags, nullptr, nullptr, &error);
-  if (connection == nullptr) {
-    g_clear_error(&error);
-    return SendOutcome::NotConnected;
-  }
+  glib::ErrorOwner error;
+  auto connection = glib::adopt_object(g_dbus_connection_new_for_address_sync(
+      bus_address.c_str(), flags, nullptr, nullptr, error.out()));
+  if (!connection) return SendOutcome::NotConnected;
 
-  GVariant* reply = g_dbus_connection_call_sync(
-      connection, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+  // The id in the reply is not kept: we never replace or close a notification.
+  glib::VariantOwner reply(g_dbus_connection_call_sync(
+      connection.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
       "org.freedesktop.Notifications", "Notify", notify_arguments(request), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, NOTIFY_REPLY_TIMEOUT_MS, nullptr, &error);
-  const SendOutcome outcome = reply != nullptr ? SendOutcome::Sent : SendOutcome::CallFailed;
-  // The id is not kept: we never replace or close a notification.
-  if (reply != nullptr) {
-    g_variant_unref(reply);
-  }
-  g_clear_error(&error);
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, NOTIFY_REPLY_TIMEOUT_MS, nullptr, error.out()));
+  const SendOutcome outcome = reply ? SendOutcome::Sent : SendOutcome::CallFailed;
 
-  // Close before dropping the reference, so that the socket is closed by the
-  // time the task ends and not later, whenever GDBus's own thread gets to it.
-  g_dbus_connection_close_sync(connection, nullptr, nullptr);
-  g_object_unref(connection);
+  // Close before the owner drops the reference, so that the socket is closed
+  // by the time the task ends and not later, whenever GDBus's own thread gets
+  // to it.
+  g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
   return outcome;
 }
 

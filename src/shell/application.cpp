@@ -7,6 +7,9 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "glib/bytes_owner.h"
+#include "glib/error_owner.h"
+#include "glib/object_owner.h"
 #include "shell/application_state.h"
 #include "shell/main_thread.h"
 
@@ -15,13 +18,11 @@ namespace {
 
 void set_default_window_icon(const config::DefaultWindowIcon& icon) {
   if (icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) return;
-  GBytes* bytes = g_bytes_new_static(icon.pixels.data(), icon.pixels.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  gtk_window_set_default_icon(pixbuf);  // takes its own reference
-  g_object_unref(pixbuf);
-  g_bytes_unref(bytes);
+  glib::BytesOwner bytes(g_bytes_new_static(icon.pixels.data(), icon.pixels.size()));
+  auto pixbuf = glib::adopt_object(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  gtk_window_set_default_icon(pixbuf.get());  // takes its own reference
 }
 
 gboolean run_setup_cb(gpointer data) {
@@ -63,11 +64,9 @@ base::Result<Application> build_application(ApplicationBuilder builder,
   // executable was started as; arguments are never handed to the toolkit.
   g_set_prgname(configuration.identity.package_name.c_str());
   g_set_application_name(configuration.identity.product_name.c_str());
-  GError* error = nullptr;
-  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
-    std::string reason = error != nullptr ? error->message : "unknown error";
-    g_clear_error(&error);
-    base::fatal_error("Failed to initialize gtk backend!: " + reason);
+  glib::ErrorOwner error;
+  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, error.out())) {
+    base::fatal_error("Failed to initialize gtk backend!: " + error.message());
   }
   mark_main_thread();
   set_default_window_icon(configuration.window_icon);

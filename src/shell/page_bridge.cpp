@@ -1,5 +1,6 @@
 #include "shell/page_bridge.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,11 @@
 
 #include "base/worker_pool.h"
 #include "config/permission_check.h"
+#include "glib/object_owner.h"
+#include "glib/string_owner.h"
 #include "shell/bridge_scripts.h"
+#include "shell/main_thread.h"
+#include "shell/webkit_owners.h"
 
 namespace shell {
 
@@ -36,15 +41,14 @@ std::string with_names(std::string_view script) {
 
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source,
                           const char* world) {
-  WebKitUserScript* script =
+  UserScriptOwner script(
       world == nullptr
           ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
           : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                             nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+                                             nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 struct BridgeState {
@@ -64,24 +68,16 @@ void free_bridge_state(gpointer data, GClosure*) {
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   if (!jsc_value_is_object(object)) return std::nullopt;
-  JSCValue* property = jsc_value_object_get_property(object, name);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(property)) {
-    char* chars = jsc_value_to_string(property);
-    text = chars;
-    g_free(chars);
-  }
-  g_object_unref(property);
-  return text;
+  auto property = glib::adopt_object(jsc_value_object_get_property(object, name));
+  if (!jsc_value_is_string(property.get())) return std::nullopt;
+  glib::StringOwner chars(jsc_value_to_string(property.get()));
+  return std::string(chars.get());
 }
 
 std::string arguments_json(JSCValue* message) {
-  JSCValue* arguments = jsc_value_object_get_property(message, "args");
-  char* json = jsc_value_to_json(arguments, 0);
-  std::string text = json != nullptr ? json : "null";
-  g_free(json);
-  g_object_unref(arguments);
-  return text;
+  auto arguments = glib::adopt_object(jsc_value_object_get_property(message, "args"));
+  glib::StringOwner json(jsc_value_to_json(arguments.get(), 0));
+  return json ? std::string(json.get()) : std::string("null");
 }
 
 void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -95,18 +91,17 @@ void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 // origin of the committed document. Main thread only.
 config::RequestSender sender_of_view(BridgeState& state) {
   config::RequestSender sender{"", "", config::content_origin_of(state.committed_uri)};
-  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&state.view));
-  if (view == nullptr) return sender;
+  auto view = glib::adopt_object(static_cast<WebKitWebView*>(g_weak_ref_get(&state.view)));
+  if (!view) return sender;
   // The window list changes on the main thread only, so reading it here needs
   // no lock. A window's only web view carries the window's label.
   for (const WindowEntry& entry : state.app->windows) {
-    if (entry.view == view) {
+    if (entry.view == view.get()) {
       sender.window_label = entry.label;
       sender.webview_label = entry.label;
       break;
     }
   }
-  g_object_unref(view);
   return sender;
 }
 
@@ -127,36 +122,28 @@ const base::RequestHandler* find_handler(const std::vector<base::Plugin>& plugin
   return nullptr;
 }
 
-// A handler's answer on its way back to the main thread.
+// A handler's answer on its way back to the main thread, where the reply and
+// the context are used and released.
 struct PendingAnswer {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  ScriptMessageReplyOwner reply;
+  glib::ObjectOwner<JSCContext> context;
   base::Result<std::string> answer;
 };
 
-gboolean send_answer(gpointer data) {
-  auto* pending = static_cast<PendingAnswer*>(data);
-  if (!pending->answer.ok()) {
-    webkit_script_message_reply_return_error_message(pending->reply,
-                                                     pending->answer.error().description.c_str());
-    return G_SOURCE_REMOVE;
+void send_answer(const PendingAnswer& pending) {
+  if (!pending.answer.ok()) {
+    webkit_script_message_reply_return_error_message(pending.reply.get(),
+                                                     pending.answer.error().description.c_str());
+    return;
   }
-  JSCValue* value = jsc_value_new_from_json(pending->context, pending->answer.value().c_str());
-  if (value == nullptr) {
-    webkit_script_message_reply_return_error_message(pending->reply,
+  auto value = glib::adopt_object(
+      jsc_value_new_from_json(pending.context.get(), pending.answer.value().c_str()));
+  if (!value) {
+    webkit_script_message_reply_return_error_message(pending.reply.get(),
                                                      "the command's answer is not valid JSON");
-    return G_SOURCE_REMOVE;
+    return;
   }
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
-  return G_SOURCE_REMOVE;
-}
-
-void free_pending_answer(gpointer data) {
-  auto* pending = static_cast<PendingAnswer*>(data);
-  webkit_script_message_reply_unref(pending->reply);
-  g_object_unref(pending->context);
-  delete pending;
+  webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 
 gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
@@ -186,15 +173,15 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
 
   std::size_t bar = command->find('|');
   base::PageRequest request{command->substr(bar + 1), arguments_json(message)};
-  auto* pending =
-      new PendingAnswer{webkit_script_message_reply_ref(reply),
-                        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))), base::Error{""}};
+  auto pending = std::make_shared<PendingAnswer>(
+      PendingAnswer{ScriptMessageReplyOwner(webkit_script_message_reply_ref(reply)),
+                    glib::take_object(jsc_value_get_context(message)), base::Error{""}});
   // Handlers may block; they run on the worker pool and answer on the main
-  // thread, where the web view lives.
-  base::spawn_task([run = *handler, request = std::move(request), pending] {
+  // thread, where the web view lives. The worker hands its only reference on,
+  // so the reply and the context are released on the main thread too.
+  base::spawn_task([run = *handler, request = std::move(request), pending]() mutable {
     pending->answer = run(request);
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, send_answer, pending,
-                               free_pending_answer);
+    post_to_main([pending = std::move(pending)] { send_answer(*pending); });
   });
   return TRUE;
 }

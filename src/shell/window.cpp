@@ -7,10 +7,12 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <future>
 #include <memory>
 
 #include "config/data_directory.h"
+#include "glib/error_owner.h"
+#include "glib/object_owner.h"
+#include "glib/uri_owner.h"
 #include "shell/application_state.h"
 #include "shell/main_thread.h"
 #include "shell/page_bridge.h"
@@ -48,17 +50,15 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
   if (!directory) return webkit_web_context_new();
 
   make_private_directory(*directory);
-  WebKitWebsiteDataManager* data_manager =
+  auto data_manager = glib::adopt_object(
       webkit_website_data_manager_new("base-data-directory", directory->c_str(),
-                                      "base-cache-directory", directory->c_str(), nullptr);
+                                      "base-cache-directory", directory->c_str(), nullptr));
   std::string cookie_file = *directory + "/cookies";
   make_private_file(cookie_file);
   webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(data_manager), cookie_file.c_str(),
+      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookie_file.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
-  g_object_unref(data_manager);
-  return context;
+  return webkit_web_context_new_with_website_data_manager(data_manager.get());
 }
 
 struct DestroyedWindow {
@@ -92,16 +92,16 @@ WebKitWebView* view_of(const WindowHandle& window) {
   return nullptr;
 }
 
-using CookieReply = std::promise<base::Result<std::vector<base::Cookie>>>;
+using Cookies = base::Result<std::vector<base::Cookie>>;
+using CookieReply = std::function<void(Cookies)>;
 
 void cookies_received_cb(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<CookieReply> reply(static_cast<CookieReply*>(data));
-  GError* error = nullptr;
+  glib::ErrorOwner error;
   GList* cookies =
-      webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
-  if (error != nullptr) {
-    reply->set_value(base::Error{error->message});
-    g_error_free(error);
+      webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, error.out());
+  if (error) {
+    (*reply)(base::Error{error.message()});
     return;
   }
   std::vector<base::Cookie> found;
@@ -110,21 +110,16 @@ void cookies_received_cb(GObject* source, GAsyncResult* result, gpointer data) {
     found.push_back(base::Cookie{soup_cookie_get_name(cookie), soup_cookie_get_value(cookie)});
   }
   g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-  reply->set_value(std::move(found));
+  (*reply)(std::move(found));
 }
 
 }  // namespace
 
 base::Result<Url> parse_url(std::string_view text) {
   std::string owned(text);
-  GError* error = nullptr;
-  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, &error);
-  if (uri == nullptr) {
-    std::string reason = error->message;
-    g_error_free(error);
-    return base::Error{"invalid URL '" + owned + "': " + reason};
-  }
-  g_uri_unref(uri);
+  glib::ErrorOwner error;
+  glib::UriOwner uri(g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, error.out()));
+  if (!uri) return base::Error{"invalid URL '" + owned + "': " + error.message()};
   return Url{std::move(owned)};
 }
 
@@ -141,15 +136,14 @@ base::Result<WindowHandle> create_window(Application& application,
   }
   if (app->web_context == nullptr) app->web_context = create_web_context(*app->configuration);
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_user_agent(settings, options.user_agent.c_str());
-  WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+  auto settings = glib::adopt_object(webkit_settings_new());
+  webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
+  auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
+  // Floating: the window takes the view over when it is added below.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
-                                            "user-content-manager", content_manager, "settings",
-                                            settings, nullptr));
-  g_object_unref(settings);
-  install_page_bridge(content_manager, view, *app);
-  g_object_unref(content_manager);
+                                            "user-content-manager", content_manager.get(),
+                                            "settings", settings.get(), nullptr));
+  install_page_bridge(content_manager.get(), view, *app);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
@@ -189,20 +183,20 @@ std::optional<WindowHandle> find_window(const AppHandle& app, std::string_view l
 base::Result<std::vector<base::Cookie>> read_cookies(const WindowHandle& window,
                                                      std::string_view url) {
   if (on_main_thread()) return base::Error{"cookies cannot be awaited on the main thread"};
-  auto reply = std::make_unique<CookieReply>();
-  std::future<base::Result<std::vector<base::Cookie>>> answer = reply->get_future();
-  post_to_main([window, target = std::string(url), reply = reply.release()]() mutable {
-    WebKitWebView* view = view_of(window);
-    if (view == nullptr) {
-      reply->set_value(base::Error{"the window has closed"});
-      delete reply;
-      return;
-    }
-    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(
-        webkit_web_view_get_website_data_manager(view));
-    webkit_cookie_manager_get_cookies(cookies, target.c_str(), nullptr, cookies_received_cb, reply);
-  });
-  return answer.get();
+  std::optional<Cookies> answer =
+      invoke_on_main_and_wait<Cookies>([window, target = std::string(url)](CookieReply reply) {
+        WebKitWebView* view = view_of(window);
+        if (view == nullptr) {
+          reply(base::Error{"the window has closed"});
+          return;
+        }
+        WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(
+            webkit_web_view_get_website_data_manager(view));
+        webkit_cookie_manager_get_cookies(cookies, target.c_str(), nullptr, cookies_received_cb,
+                                          new CookieReply(std::move(reply)));
+      });
+  if (!answer) return base::Error{"the cookie store did not answer"};
+  return std::move(*answer);
 }
 
 }  // namespace shell
