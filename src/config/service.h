@@ -8,7 +8,11 @@
 extern const std::string_view SERVICE_ORIGIN;
 
 // The user agent of the web view and of the feed client, replacing the
-// engine's own completely.
+// engine's own completely. It names a common desktop browser on Windows, not
+// the real system and engine, because the hosted application serves its full
+// desktop interface to the browsers it recognises and a reduced or
+// "unsupported browser" page to others; the service tells the client apart by
+// the trailing VidranaDesktop token.
 inline constexpr std::string_view DESKTOP_USER_AGENT =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/126.0.0.0 Safari/537.36 VidranaDesktop/1.0";

@@ -1,4 +1,6 @@
 #include "config/build_configuration.h"
+#include "glib/error_owner.h"
+#include "glib/object_owner.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -56,16 +58,15 @@ TEST(BuildConfiguration, WindowIconIsTheStraightAlphaPixelsOfThePng) {
   ASSERT_EQ(icon.height, 32u);
   ASSERT_EQ(icon.pixels.size(), 4096u);
 
-  GError* error = nullptr;
-  GdkPixbuf* png = gdk_pixbuf_new_from_file(VIDRANA_ICON_32_PNG, &error);
-  ASSERT_NE(png, nullptr) << error->message;
-  const guint8* pixels = gdk_pixbuf_read_pixels(png);
-  const int stride = gdk_pixbuf_get_rowstride(png);
+  glib::ErrorOwner error;
+  auto png = glib::adopt_object(gdk_pixbuf_new_from_file(VIDRANA_ICON_32_PNG, error.out()));
+  ASSERT_TRUE(png) << error.message();
+  const guint8* pixels = gdk_pixbuf_read_pixels(png.get());
+  const int stride = gdk_pixbuf_get_rowstride(png.get());
   // Row by row, so that the first pixel is checked to be the top-left one.
   for (int y = 0; y < 32; ++y) {
     EXPECT_EQ(std::memcmp(icon.pixels.data() + y * 128, pixels + y * stride, 128), 0) << y;
   }
-  g_object_unref(png);
 }
 
 struct VersionCase {

@@ -23,6 +23,9 @@
 #include <string_view>
 
 #include "config/build_configuration.h"
+#include "glib/error_owner.h"
+#include "glib/object_owner.h"
+#include "glib/string_owner.h"
 #include "shell/application_state.h"
 #include "shell/page_bridge.h"
 
@@ -65,17 +68,15 @@ base::Plugin probe_plugin() {
 }
 
 void report_read(GObject* source, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (value == nullptr) {
-    std::cerr << "cannot read the report: " << error->message << std::endl;
+  glib::ErrorOwner error;
+  auto value = glib::adopt_object(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+  if (!value) {
+    std::cerr << "cannot read the report: " << error.message() << std::endl;
     std::exit(3);
   }
-  char* text = jsc_value_to_string(value);
-  std::cout << text << std::endl;
-  g_free(text);
-  g_object_unref(value);
+  glib::StringOwner text(jsc_value_to_string(value.get()));
+  std::cout << text.get() << std::endl;
   // The engine keeps process-wide data that it never frees; tearing it down
   // would only make a leak checker report the libraries, so end here.
   std::_Exit(0);
@@ -122,11 +123,10 @@ int main(int argc, char** argv) {
   app.configuration = &configuration;
   app.plugins.push_back(probe_plugin());
 
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  auto* view =
-      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, nullptr));
-  shell::install_page_bridge(manager, view, app);
-  g_object_unref(manager);
+  auto manager = glib::adopt_object(webkit_user_content_manager_new());
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager.get(), nullptr));
+  shell::install_page_bridge(manager.get(), view, app);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
