@@ -29,11 +29,12 @@ if(NOT TARGET ${VIDRANA_PACKAGE_NAME})
   message(FATAL_ERROR "The program target ${VIDRANA_PACKAGE_NAME} is not defined")
 endif()
 
-# The program sets its prgname to the package name and never gives GTK an
-# application id, so GTK's window class is the prgname with its first letter
-# in upper case. Desktops use it to group the window under the launcher.
-string(SUBSTRING "${VIDRANA_PACKAGE_NAME}" 0 1 _first)
-string(SUBSTRING "${VIDRANA_PACKAGE_NAME}" 1 -1 _rest)
+# The program sets its prgname to the identifier and never gives GTK an
+# application id, so the Wayland app_id is the identifier and the X11 class is
+# the identifier with its first letter in upper case. Desktops use them to
+# match the window to its entry (named after the identifier) and its icon.
+string(SUBSTRING "${VIDRANA_APPLICATION_IDENTIFIER}" 0 1 _first)
+string(SUBSTRING "${VIDRANA_APPLICATION_IDENTIFIER}" 1 -1 _rest)
 string(TOUPPER "${_first}" _first)
 set(VIDRANA_WM_CLASS "${_first}${_rest}")
 

@@ -28,6 +28,9 @@ PACKAGE = "vidrana-desktop"
 PRODUCT_NAME = "Vidrana"
 DESCRIPTION = "Vidrana — Diseña, cotiza y cobra puertas, ventanas y más"
 VERSION = "1.0.0"
+# GTK names the window after the program name, which is the identifier: the
+# X11 class is the same text with its first letter upper-cased.
+WM_CLASS = "Com.vidrana.desktop"
 
 # Installed files below the prefix, with the PNG size each icon must have.
 ICON_SIZES = {
