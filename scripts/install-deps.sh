@@ -10,7 +10,8 @@ packages=(
   ca-certificates openssl
   xvfb xauth x11-utils dbus dbus-daemon
   python3 python3-gi python3-dbus python3-xlib gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
-  dpkg-dev file desktop-file-utils appstream lintian
+  dpkg-dev file desktop-file-utils appstream appstream-compose lintian devscripts
+  weston
 )
 
 missing=()
