@@ -34,9 +34,8 @@ WM_CLASS = "Com.vidrana.desktop"
 
 # Installed files below the prefix, with the PNG size each icon must have.
 ICON_SIZES = {
-    f"share/icons/hicolor/32x32/apps/{IDENTIFIER}.png": 32,
-    f"share/icons/hicolor/128x128/apps/{IDENTIFIER}.png": 128,
-    f"share/icons/hicolor/256x256/apps/{IDENTIFIER}.png": 256,
+    f"share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": size
+    for size in (32, 48, 64, 128, 256, 512)
 }
 INSTALLED_FILES = sorted([
     f"bin/{PACKAGE}",

@@ -74,7 +74,7 @@ class InstallTest(unittest.TestCase):
             metainfo = f.read()
         for fragment in (f"<id>{IDENTIFIER}</id>", f"<name>{PRODUCT_NAME}</name>",
                          f'<launchable type="desktop-id">{IDENTIFIER}.desktop</launchable>',
-                         '<release version="1.0.0" date="2026-12-15"/>',
+                         '<release version="1.0.0" date="2026-12-15">',
                          '<content_rating type="oars-1.1"/>'):
             self.assertIn(fragment, metainfo)
 
