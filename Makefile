@@ -21,6 +21,10 @@ build: configure
 run: build
 	./$(BUILD_DIR)/vidrana-desktop
 
+# The test-origin program against the project's own loopback service.
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target demo
+
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
