@@ -48,11 +48,15 @@ test-tsan: deps
 	  ctest --output-on-failure -j $(JOBS) -LE gui
 
 # The whole suite built with clang, so that our code keeps building with a
-# second compiler. No optimisation and no benchmarks keep its build short.
-test-clang: deps
-	bash scripts/install-fuzz-deps.sh
-	cmake -S . -B build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=Debug -DVIDRANA_BUILD_BENCHMARKS=OFF -DVIDRANA_WERROR=$(WERROR) $(CMAKE_FLAGS)
+# second compiler. No benchmarks, and no debug information (clang 16 writes
+# absolute paths into it, which would make its packages differ by folder).
+# Debian 12's newest clang: clang 14 lacks what libstdc++'s <source_location> needs.
+CLANG_VERSION ?= 16
+test-clang:
+	bash scripts/install-deps.sh clang-$(CLANG_VERSION)
+	cmake -S . -B build-clang -DCMAKE_C_COMPILER=clang-$(CLANG_VERSION) \
+	  -DCMAKE_CXX_COMPILER=clang++-$(CLANG_VERSION) \
+	  -DCMAKE_BUILD_TYPE=Release -DVIDRANA_BUILD_BENCHMARKS=OFF -DVIDRANA_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build build-clang -j $(JOBS)
 	cd build-clang && ctest --output-on-failure -j $(JOBS)
 

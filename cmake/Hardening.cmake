@@ -14,9 +14,8 @@ if(NOT VIDRANA_HARDENING)
 endif()
 
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _build_type)
-set(_given_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_C_FLAGS_${_build_type}}"
-                 " ${CMAKE_CXX_FLAGS_${_build_type}}")
-string(JOIN "" _given_flags ${_given_flags})
+set(_given_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS}")
+string(APPEND _given_flags " ${CMAKE_C_FLAGS_${_build_type}} ${CMAKE_CXX_FLAGS_${_build_type}}")
 set(_given_link_flags "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${_build_type}}")
 
 check_pie_supported(LANGUAGES C CXX)
@@ -47,9 +46,9 @@ if(NOT _given_flags MATCHES "_FORTIFY_SOURCE" AND _optimised AND VIDRANA_SANITIZ
   add_compile_definitions(_FORTIFY_SOURCE=2)
 endif()
 
-if(NOT _given_link_flags MATCHES "-z,?relro")
+if(NOT _given_link_flags MATCHES "-z,?(no)?relro")
   add_link_options(LINKER:-z,relro)
 endif()
-if(NOT _given_link_flags MATCHES "-z,?now")
+if(NOT _given_link_flags MATCHES "-z,?(now|lazy)")
   add_link_options(LINKER:-z,now)
 endif()
