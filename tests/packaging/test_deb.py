@@ -103,9 +103,10 @@ class DebianPackageTest(unittest.TestCase):
         print(result.stdout, file=sys.stderr)
         errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual(errors, [])
-        # Fortified calls, which lintian looks for, need an optimised build.
-        if os.environ.get("VIDRANA_BUILD_TYPE") != "Debug":
-            self.assertNotRegex(result.stdout, r": hardening-")
+        hardening = re.findall(r": (hardening-[\w-]+)", result.stdout)
+        if os.environ.get("VIDRANA_FORTIFIED") != "ON":
+            hardening = [tag for tag in hardening if tag != "hardening-no-fortify-functions"]
+        self.assertEqual(hardening, [])
         self.assertEqual(result.returncode, 0, result.stdout)
 
     def test_extracted_package_is_valid_and_its_program_starts(self):

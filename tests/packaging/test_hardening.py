@@ -28,12 +28,16 @@ class HardeningTest(unittest.TestCase):
         # control-flow marking, so the linker marks no program of this release
         # with IBT and SHSTK, Debian's own included. That one check is left to
         # the next test.
-        result = run(["hardening-check", "--nocfprotection", self.program])
+        # Fortified calls need an optimised GCC build (see CMakeLists.txt).
+        fortified = os.environ.get("VIDRANA_FORTIFIED") == "ON"
+        result = run(["hardening-check", "--nocfprotection",
+                      *([] if fortified else ["--nofortify"]), self.program])
         self.assertEqual(result.returncode, 0, result.stdout)
         for check in ("Position Independent Executable", "Stack protected",
                       "Read-only relocations", "Immediate binding"):
             self.assertRegex(result.stdout, rf"{check}: yes\b")
-        self.assertRegex(result.stdout, r"Fortify Source functions: yes\b")
+        if fortified:
+            self.assertRegex(result.stdout, r"Fortify Source functions: yes\b")
 
     def test_our_code_has_control_flow_landing_pads(self):
         # -fcf-protection puts an endbr64 at every function that may be
