@@ -29,11 +29,12 @@ if(NOT TARGET ${VIDRANA_PACKAGE_NAME})
   message(FATAL_ERROR "The program target ${VIDRANA_PACKAGE_NAME} is not defined")
 endif()
 
-# The program sets its prgname to the package name and never gives GTK an
-# application id, so GTK's window class is the prgname with its first letter
-# in upper case. Desktops use it to group the window under the launcher.
-string(SUBSTRING "${VIDRANA_PACKAGE_NAME}" 0 1 _first)
-string(SUBSTRING "${VIDRANA_PACKAGE_NAME}" 1 -1 _rest)
+# The program sets its prgname to the identifier and never gives GTK an
+# application id, so the Wayland app_id is the identifier and the X11 class is
+# the identifier with its first letter in upper case. Desktops use them to
+# match the window to its entry (named after the identifier) and its icon.
+string(SUBSTRING "${VIDRANA_APPLICATION_IDENTIFIER}" 0 1 _first)
+string(SUBSTRING "${VIDRANA_APPLICATION_IDENTIFIER}" 1 -1 _rest)
 string(TOUPPER "${_first}" _first)
 set(VIDRANA_WM_CLASS "${_first}${_rest}")
 
@@ -56,8 +57,16 @@ list(JOIN _long_description_lines " " VIDRANA_LONG_DESCRIPTION)
 list(JOIN _long_description_lines "\n" _package_long_description)
 
 set(VIDRANA_PROJECT_LICENSE "LicenseRef-proprietary")
+# The release's own date, the same in every build of it.
 set(VIDRANA_RELEASE_DATE "2026-12-15")
 set(VIDRANA_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 00:00:00 +0000")
+set(VIDRANA_RELEASE_EPOCH 1797292800)
+set(VIDRANA_RELEASE_DESCRIPTION
+    "Primera versión: la aplicación web de ${VIDRANA_PRODUCT_NAME} en una ventana propia, con la"
+    "sesión guardada entre reinicios y los avisos nuevos como notificaciones de escritorio.")
+list(JOIN VIDRANA_RELEASE_DESCRIPTION " " VIDRANA_RELEASE_DESCRIPTION)
+set(VIDRANA_HOMEPAGE "https://vidrana.com")
+set(VIDRANA_DEVELOPER_ID "com.vidrana")
 set(VIDRANA_PACKAGE_MAINTAINER "${VIDRANA_PRODUCT_NAME} <soporte@vidrana.com>" CACHE STRING
     "Maintainer field of the Debian package: name <address>")
 
@@ -92,7 +101,8 @@ install(TARGETS ${VIDRANA_PACKAGE_NAME} RUNTIME DESTINATION "${CMAKE_INSTALL_BIN
 install(FILES "${_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${_metainfo}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 set(_hicolor "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
-foreach(_icon "32x32:32x32.png" "128x128:128x128.png" "256x256:128x128@2x.png")
+foreach(_icon "32x32:32x32.png" "48x48:48x48.png" "64x64:64x64.png" "128x128:128x128.png"
+              "256x256:128x128@2x.png" "512x512:512x512.png")
   string(REPLACE ":" ";" _icon "${_icon}")
   list(GET _icon 0 _size)
   list(GET _icon 1 _file)
@@ -117,6 +127,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VIDRANA_PRODUCT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "${_package_long_description}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
+# File times and archive headers in the package come from SOURCE_DATE_EPOCH,
+# which cpack takes from the last commit unless the caller sets it.
+find_package(Git QUIET)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/PackageTime.cmake.in"
+               "${_generated}/package_time.cmake" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${_generated}/package_time.cmake")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VIDRANA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "web")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages needed to build, run and test the client.
 # Only packages that are missing are installed; apt-get update runs first.
+# Packages named as arguments are installed too (make test-clang names its
+# compiler).
 set -euo pipefail
 
 packages=(
@@ -10,7 +12,9 @@ packages=(
   ca-certificates openssl
   xvfb xauth x11-utils dbus dbus-daemon
   python3 python3-gi python3-dbus python3-xlib gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
-  dpkg-dev file desktop-file-utils appstream lintian
+  dpkg-dev file desktop-file-utils appstream appstream-compose lintian devscripts
+  weston
+  "$@"
 )
 
 missing=()

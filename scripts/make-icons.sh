@@ -20,6 +20,10 @@ render() { rsvg-convert --width "$1" --height "$1" --format png icon.svg --outpu
 render 32 32x32.png
 render 128 128x128.png
 render 256 128x128@2x.png
+# The sizes that docks and software centres look for in the hicolor theme.
+render 48 48x48.png
+render 64 64x64.png
+render 512 512x512.png
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 for s in 16 48 64 256; do render "$s" "$tmp/$s.png"; done

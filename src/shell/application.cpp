@@ -60,9 +60,12 @@ base::Result<Application> build_application(ApplicationBuilder builder,
     if (plugin.name.empty()) return base::Error{"a plugin has no name"};
   }
 
-  // A fixed program name keeps the window class the same whatever the
-  // executable was started as; arguments are never handed to the toolkit.
-  g_set_prgname(configuration.identity.package_name.c_str());
+  // Without an application id GTK names the window after the program name:
+  // the Wayland app_id is the name itself and the X11 class is the name with
+  // its first letter upper-cased. The identifier is also the desktop entry's
+  // name, so desktops match the window to its entry and icon on both.
+  // Arguments are never handed to the toolkit.
+  g_set_prgname(configuration.identity.identifier.c_str());
   g_set_application_name(configuration.identity.product_name.c_str());
   glib::ErrorOwner error;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, error.out())) {

@@ -125,7 +125,10 @@ class MainWindowTest(unittest.TestCase):
             with_args = session.start_program(
                 ["--help", "--version", "http://127.0.0.2:1/", "--display=:99"])
             windows = [session.window_of(plain), session.window_of(with_args)]
-            self.assertEqual(windows[0].get_wm_class(), windows[1].get_wm_class())
+            # Named after the desktop entry, whatever the executable's name.
+            for window in windows:
+                self.assertEqual(window.get_wm_class(),
+                                 ("com.vidrana.desktop", "Com.vidrana.desktop"))
             for window in windows:
                 self.assertEqual(session.geometry(window)[2:], (1360, 860))
                 self.assertEqual(session.title(window), "Vidrana")

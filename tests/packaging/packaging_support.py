@@ -26,12 +26,14 @@ PACKAGE = "vidrana-desktop"
 PRODUCT_NAME = "Vidrana"
 DESCRIPTION = "Vidrana — Diseña, cotiza y cobra puertas, ventanas y más"
 VERSION = "1.0.0"
+# GTK names the window after the program name, which is the identifier: the
+# X11 class is the same text with its first letter upper-cased.
+WM_CLASS = "Com.vidrana.desktop"
 
 # Installed files below the prefix, with the PNG size each icon must have.
 ICON_SIZES = {
-    f"share/icons/hicolor/32x32/apps/{IDENTIFIER}.png": 32,
-    f"share/icons/hicolor/128x128/apps/{IDENTIFIER}.png": 128,
-    f"share/icons/hicolor/256x256/apps/{IDENTIFIER}.png": 256,
+    f"share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": size
+    for size in (32, 48, 64, 128, 256, 512)
 }
 INSTALLED_FILES = sorted([
     f"bin/{PACKAGE}",

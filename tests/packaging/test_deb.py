@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from packaging_support import (  # noqa: E402
     BUILD_DIR, CPACK, DESCRIPTION, ICON_SIZES, IDENTIFIER, INSTALLED_FILES, PACKAGE,
     PRODUCT_NAME, SERVICE_ORIGIN, BareDesktop, ConnectRecorder, desktop_entry, files_below,
-    png_size, run, validators_output, wm_class)
+    WM_CLASS, png_size, run, validators_output, wm_class)
 from harness import stderr_of, wait_until  # noqa: E402
 
 ARCHITECTURE = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE,
@@ -103,6 +103,10 @@ class DebianPackageTest(unittest.TestCase):
         print(result.stdout, file=sys.stderr)
         errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual(errors, [])
+        hardening = re.findall(r": (hardening-[\w-]+)", result.stdout)
+        if os.environ.get("VIDRANA_FORTIFIED") != "ON":
+            hardening = [tag for tag in hardening if tag != "hardening-no-fortify-functions"]
+        self.assertEqual(hardening, [])
         self.assertEqual(result.returncode, 0, result.stdout)
 
     def test_extracted_package_is_valid_and_its_program_starts(self):
@@ -126,7 +130,8 @@ class DebianPackageTest(unittest.TestCase):
                 program=os.path.join(root, "usr", "bin", PACKAGE),
                 https_proxy=proxy.address, http_proxy=proxy.address, no_proxy="")
             window = desktop.window_of(program)
-            self.assertEqual(wm_class(window), (PACKAGE, entry["StartupWMClass"]))
+            self.assertEqual(entry["StartupWMClass"], WM_CLASS)
+            self.assertEqual(wm_class(window), (IDENTIFIER, WM_CLASS))
             self.assertEqual(desktop.title(window), PRODUCT_NAME)
             service = urlsplit(SERVICE_ORIGIN)
             tunnel = f"CONNECT {service.hostname}:{service.port or 443} HTTP/1.1"

@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from packaging_support import (  # noqa: E402
     BUILD_DIR, CMAKE, DESCRIPTION, ICON_SIZES, IDENTIFIER, INSTALLED_FILES, PACKAGE,
     PRODUCT_NAME, SERVICE_ORIGIN, SOURCE_DIR, TEST_ORIGIN, desktop_entry, files_below,
-    png_size, run, validators_output, wm_class)
+    WM_CLASS, png_size, run, validators_output, wm_class)
 from harness import Session, stderr_of, wait_until  # noqa: E402
 
 PREFIX = "/usr/local"
@@ -74,7 +74,7 @@ class InstallTest(unittest.TestCase):
             metainfo = f.read()
         for fragment in (f"<id>{IDENTIFIER}</id>", f"<name>{PRODUCT_NAME}</name>",
                          f'<launchable type="desktop-id">{IDENTIFIER}.desktop</launchable>',
-                         '<release version="1.0.0" date="2026-12-15"/>',
+                         '<release version="1.0.0" date="2026-12-15">',
                          '<content_rating type="oars-1.1"/>'):
             self.assertIn(fragment, metainfo)
 
@@ -91,8 +91,9 @@ class InstallTest(unittest.TestCase):
             program = session.start_program(program=twin)
             window = session.window_of(program)
             instance, window_class = wm_class(window)
-            self.assertEqual(instance, PACKAGE)
-            self.assertEqual(window_class, entry["StartupWMClass"])
+            self.assertEqual(instance, IDENTIFIER)
+            self.assertEqual(window_class, WM_CLASS)
+            self.assertEqual(entry["StartupWMClass"], WM_CLASS)
             self.assertEqual(session.title(window), PRODUCT_NAME)
             wait_until(lambda: session.service.requests_for("/"), 30,
                        what="the page's request to the mock service")
