@@ -18,7 +18,7 @@ import threading
 from http.cookies import SimpleCookie
 from urllib.parse import urlsplit
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "gui"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
 import harness  # noqa: E402
 
 PAGE = """<!doctype html><html lang="es"><head><meta charset="utf-8">
