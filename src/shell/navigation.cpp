@@ -71,9 +71,23 @@ void ask_then_open(WebKitWebView* view, const std::string& uri, const std::strin
   gtk_widget_show(dialog);
 }
 
+constexpr const char* SHOWN_DATA = "vidrana-shown-uri";
+
+// The address of the document the view shows, taken when its load commits:
+// while a navigation is being decided, the view's own URI may already name
+// the address it is asked to go to.
 std::string current_uri(WebKitWebView* view) {
+  auto* shown = static_cast<std::string*>(g_object_get_data(G_OBJECT(view), SHOWN_DATA));
+  return shown != nullptr ? *shown : "";
+}
+
+void free_shown(gpointer data) { delete static_cast<std::string*>(data); }
+
+void load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer /*data*/) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
-  return uri != nullptr ? uri : "";
+  g_object_set_data_full(G_OBJECT(view), SHOWN_DATA, new std::string(uri != nullptr ? uri : ""),
+                         free_shown);
 }
 
 page::NavigationChoice decide(WebKitWebView* view, WebKitNavigationAction* action,
@@ -209,6 +223,7 @@ GtkWidget* create_cb(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 void attach_navigation(WebKitWebView* view, ApplicationState& app) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy_cb), &app);
   g_signal_connect(view, "create", G_CALLBACK(create_cb), &app);
+  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), nullptr);
 }
 
 }  // namespace shell
