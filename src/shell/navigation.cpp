@@ -181,7 +181,12 @@ void popup_ready_cb(WebKitWebView* view, gpointer data) {
   auto* app = static_cast<ApplicationState*>(data);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Vidrana");
-  gtk_window_set_default_size(GTK_WINDOW(window), POPUP_WIDTH, POPUP_HEIGHT);
+  // The size the page asked for with window.open, where it asked for one.
+  GdkRectangle requested{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &requested);
+  gtk_window_set_default_size(GTK_WINDOW(window),
+                              requested.width > 0 ? requested.width : POPUP_WIDTH,
+                              requested.height > 0 ? requested.height : POPUP_HEIGHT);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   {

@@ -13,6 +13,8 @@ from Xlib.ext import xtest  # noqa: E402
 PAGE = """<!doctype html><title>teclas</title><body>
 <a href="/segunda" style="position:fixed;top:0;left:0;width:300px;height:60px;display:block">
   segunda</a>
+<a href="/lenta" style="position:fixed;top:100px;left:0;width:300px;height:60px;display:block">
+  lenta</a>
 <script>
 function report() {
   fetch("/report", {method: "POST",
@@ -87,6 +89,19 @@ class KeysTest(unittest.TestCase):
                 session.display.sync()
                 count += 1
                 self.wait_for(session, count, width=WIDTH / level)
+
+            # Escape stops a load that is still under way: the page stays.
+            session.service.routes["/lenta"] = lambda request: (time.sleep(4), html(request))[1]
+            session.key("ctrl+0")
+            count += 1
+            self.wait_for(session, count, "/segunda", WIDTH)
+            session.click(window, 150, 130)
+            wait_until(lambda: session.service.requests_for("/lenta"), 10, what="the slow load")
+            session.key("Escape")
+            time.sleep(6)
+            self.assertEqual(len(session.service.reports), count, session.service.reports)
+            session.key("ctrl+KP_Add")
+            self.wait_for(session, count + 1, "/segunda", WIDTH / 1.1)
 
             session.close(window)
             self.assertEqual(program.wait(30), 0)

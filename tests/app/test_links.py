@@ -101,6 +101,7 @@ class LinksTest(unittest.TestCase):
             popup = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
                                20, what="the second window")[0]
             self.assertEqual(session.title(popup), "Vidrana")
+            self.assertEqual(session.geometry(popup)[2:], (500, 400))
             self.assertTrue(session.service.wait_for_report("popup_has_opener")["popup_has_opener"])
             self.assertEqual(session.service.wait_for_report("message"),
                              {"message": "pagado", "from": ORIGIN})
