@@ -55,15 +55,16 @@ void ask_then_open(WebKitWebView* view, const std::string& uri, const std::strin
     dialog = gtk_message_dialog_new(parent, DIALOG_FLAGS, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE,
                                     "No hay ninguna aplicación para abrir enlaces «%s:»",
                                     scheme.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "Aceptar", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Aceptar", GTK_RESPONSE_CANCEL);
   } else {
     dialog = gtk_message_dialog_new(parent, DIALOG_FLAGS, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                     "¿Abrir el enlace «%s:» con %s?", scheme.c_str(),
                                     g_app_info_get_display_name(handler.get()));
     gtk_message_dialog_format_secondary_text(
         GTK_MESSAGE_DIALOG(dialog), "La página quiere abrir un enlace en otra aplicación.");
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancelar", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "Abrir", GTK_RESPONSE_ACCEPT);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancelar", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "_Abrir", GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   }
   gtk_window_set_title(GTK_WINDOW(dialog), "Vidrana");
   auto* question = new Question{GTK_WIDGET(view), uri};

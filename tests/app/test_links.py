@@ -22,6 +22,7 @@ textarea{{position:fixed;left:400px;top:0;width:300px;height:100px}}
 <a href="mailto:ventas@example.org?subject=Presupuesto%2042" style="top:180px">correo</a>
 <a href="tel:+34911234567" style="top:240px">teléfono</a>
 <a href="zoommtg://join?id=1" style="top:300px">otra aplicación</a>
+<a href="sinaplicacion:algo" style="top:480px">ninguna aplicación</a>
 <button style="top:360px" onclick="report({{text: document.querySelector('textarea').value,
   href: location.href}})">estado</button>
 <button style="top:420px" onclick="window.open('/emergente', 'pago', 'width=500,height=400')">
@@ -72,17 +73,26 @@ class LinksTest(unittest.TestCase):
             self.assertEqual([r for r in session.service.reports if "left" in r], [])
             self.assertEqual(len(session.service.requests_for("/")), 1)
 
-            # Another scheme is asked about first: declining hands nothing out.
-            session.click(window, 150, 325)
-            dialog = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
-                                10, what="the question")[0]
-            self.assertEqual(session.title(dialog), "Vidrana")
-            session.focus(dialog)
-            session.key("Escape")
-            wait_until(lambda: session.windows_of(program) == [window], 10,
-                       what="the question to close")
+            # Another scheme is asked about first: declining hands nothing
+            # out, agreeing hands it to the application named.
+            def answer(keys):
+                dialog = wait_until(lambda: [w for w in session.windows_of(program)
+                                             if w != window], 10, what="the question")[0]
+                self.assertEqual(session.title(dialog), "Vidrana")
+                session.focus(dialog)
+                session.key(keys)
+                wait_until(lambda: session.windows_of(program) == [window], 10,
+                           what="the question to close")
+            for y, keys in ((325, "Escape"), (325, "Return"), (505, "Return")):
+                session.click(window, 150, y)
+                answer(keys)
             time.sleep(1)
             self.assertEqual(session.opened(), expected)
+            session.click(window, 150, 325)
+            answer("alt+a")
+            wait_until(lambda: len(session.opened()) > len(expected), 10, what="the other app")
+            self.assertEqual(session.opened(), expected + ["zoommtg://join?id=1"])
+            self.assertEqual([r for r in session.service.reports if "left" in r], [])
             self.assertEqual(program.poll(), None)
 
             session.close(window)

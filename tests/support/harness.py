@@ -290,7 +290,7 @@ class Session(contextlib.ExitStack):
 
     # The desktop's URI handlers ------------------------------------------------
 
-    HANDLED_SCHEMES = ("http", "https", "mailto", "tel")
+    HANDLED_SCHEMES = ("http", "https", "mailto", "tel", "zoommtg")
 
     def install_recording_handlers(self):
         """Points the desktop's default handlers for web and message links at
