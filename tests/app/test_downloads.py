@@ -48,10 +48,9 @@ class DownloadsTest(unittest.TestCase):
             service.routes["/dir/..%2F.hidden%01name"] = lambda r: (
                 200, [("Content-Type", "application/x-executable")], RAW)
 
+            # No download folder yet: the first download makes it.
             downloads = os.path.join(session.home, "Downloads")
-            os.makedirs(downloads)
-            with open(os.path.join(downloads, "corte.bin"), "wb") as f:
-                f.write(b"original")
+            self.assertFalse(os.path.exists(downloads))
 
             program = session.start_program()
             window = session.window_of(program)
@@ -61,6 +60,8 @@ class DownloadsTest(unittest.TestCase):
             # The same quote twice, as a user would: the second after the first.
             session.click(window, 200, 35)
             wait_until(lambda: session.recorder.calls(), 30, what="the first download")
+            with open(os.path.join(downloads, "corte.bin"), "wb") as f:
+                f.write(b"original")
             session.click(window, 200, 35)
             session.click(window, 200, 235)
             session.click(window, 200, 435)
