@@ -1,8 +1,12 @@
 """No dead ends: a service that was down at start, and a web process that
 died, bring the page back with no user action."""
+import http.server
 import os
 import signal
+import ssl
+import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -43,6 +47,47 @@ def web_processes(parent):
     return found
 
 
+class UntrustedServer:
+    """HTTPS on loopback with a certificate from a throw-away authority that
+    nothing trusts; counts the requests that get through."""
+
+    def __init__(self, directory):
+        subprocess.run(["sh", os.path.join(HERE, "..", "support", "make_test_ca.sh"), directory],
+                       check=True)
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append(self.path)
+                self.send_response(200)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+        class Quiet(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                pass  # refused handshakes are the point
+
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(os.path.join(directory, "server.pem"),
+                                os.path.join(directory, "server.key"))
+        self.httpd = Quiet(("127.0.0.1", 0), Handler)
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
 class RecoveryTest(unittest.TestCase):
     def test_service_down_at_start_loads_by_itself_once_it_is_up(self):
         with Session(with_service=False) as session:
@@ -56,6 +101,26 @@ class RecoveryTest(unittest.TestCase):
             came_up = time.monotonic()
             service.wait_for_report("loaded", timeout=30)
             self.assertLess(time.monotonic() - came_up, 20)
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+    def test_a_certificate_that_does_not_verify_is_never_bypassed(self):
+        with Session() as session:
+            tls = UntrustedServer(session.directory)
+            session.callback(tls.stop)
+            # A script navigation, as a sign-in flow through another site makes.
+            session.service.page = f"""<!doctype html><body><button
+              style="position:fixed;inset:0" onclick="location.href =
+              'https://127.0.0.1:{tls.port}/pago'">pagar</button></body>"""
+            program = session.start_program()
+            window = session.window_of(program)
+            wait_until(lambda: session.service.requests_for("/"), 30, what="the page")
+            time.sleep(1)
+            session.click(window, 300, 300)
+            wait_until(lambda: shows_retry_button(window), 20, what="our page in its place")
+            time.sleep(3)  # a retry or two meet the same certificate
+            self.assertEqual(tls.requests, [])
+            self.assertTrue(shows_retry_button(window))
             session.close(window)
             self.assertEqual(program.wait(30), 0)
 
