@@ -57,28 +57,29 @@ class DownloadsTest(unittest.TestCase):
             wait_until(lambda: service.requests_for("/"), 30, what="the page")
             time.sleep(1)
 
+            def notices(count, what):
+                wait_until(lambda: len(session.recorder.calls()) >= count, 30, what=what)
+
             # The same quote twice, as a user would: the second after the first.
+            # Each link that navigates is clicked once the one before has
+            # become a download, so that no click cancels another.
             session.click(window, 200, 35)
-            wait_until(lambda: session.recorder.calls(), 30, what="the first download")
+            notices(1, "the first download")
             with open(os.path.join(downloads, "corte.bin"), "wb") as f:
                 f.write(b"original")
             session.click(window, 200, 35)
+            notices(2, "the second download")
+            # Two downloads of one name at the same time.
             session.click(window, 200, 235)
             session.click(window, 200, 435)
-            time.sleep(0.3)
             session.click(window, 200, 135)
+            wait_until(lambda: any(c["summary"] == "La descarga falló"
+                                   for c in session.recorder.calls()), 30, what="the cut body")
             session.click(window, 200, 335)
+            notices(6, "a notice for each download")
 
             def listing():
                 return sorted(os.listdir(downloads))
-            try:
-                wait_until(lambda: len(session.recorder.calls()) >= 6, 30,
-                           what="a notice for each download")
-            except AssertionError:
-                print("DEBUG", listing(), session.recorder.calls(),
-                      [r["path"] for r in service.requests], service.reports,
-                      open(program.stderr_path).read()[-3000:])
-                raise
             files = listing()
             self.assertIn("presupuesto-42.pdf", files)
             self.assertIn("presupuesto-42 (1).pdf", files)
