@@ -22,9 +22,11 @@ HANGING = """<!doctype html><title>colgada</title><body>
 <script>addEventListener("beforeunload", () => { for (;;) {} });</script></body>"""
 
 # The engine draws its "leave this page?" question in the middle of the view,
-# with "stay" on the left and "leave" on the right.
+# with "stay" on the left and "leave" on the right, and dims the page around it.
 STAY = (680 - 90, 430 + 57)
 LEAVE = (680 + 90, 430 + 57)
+OUTSIDE_THE_QUESTION = (200, 600)
+WHITE = (255, 255, 255)
 
 
 class ClosingTest(unittest.TestCase):
@@ -38,11 +40,17 @@ class ClosingTest(unittest.TestCase):
         session.type_text("Ventana abatible")
         return program, window
 
+    def wait_for_question(self, session, window):
+        wait_until(lambda: session.pixel(window, *OUTSIDE_THE_QUESTION) != WHITE, 10,
+                   what="the leave-this-page question")
+        time.sleep(0.3)
+
     def test_an_objecting_page_keeps_the_window_until_the_user_leaves(self):
         with Session() as session:
             program, window = self.start_with_typed_text(session, OBJECTING)
+            self.assertEqual(session.pixel(window, *OUTSIDE_THE_QUESTION), WHITE)
             session.close(window)
-            time.sleep(1.5)
+            self.wait_for_question(session, window)
             session.click(window, *STAY)
             # Well past the bound on a page that does not answer.
             time.sleep(5)
@@ -52,7 +60,7 @@ class ClosingTest(unittest.TestCase):
             self.assertEqual([r for r in session.service.reports if "left" in r], [])
 
             session.close(window)
-            time.sleep(1.5)
+            self.wait_for_question(session, window)
             session.click(window, *LEAVE)
             self.assertEqual(program.wait(10), 0)
 

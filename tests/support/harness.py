@@ -372,6 +372,12 @@ class Session(contextlib.ExitStack):
             self.display.sync()
             time.sleep(0.02)
 
+    def pixel(self, window, x, y):
+        """The (red, green, blue) of one pixel of the window's content."""
+        image = window.get_image(x, y, 1, 1, X.ZPixmap, 0xffffffff)
+        blue, green, red = image.data[0], image.data[1], image.data[2]
+        return red, green, blue
+
     def windows_of(self, process):
         """Every mapped top-level window of the process."""
         pid_atom = self.display.intern_atom("_NET_WM_PID")
