@@ -87,16 +87,22 @@ gboolean button_pressed_cb(GtkWidget* view, GdkEventButton* event, gpointer data
                    page::command_for_button(event->button));
 }
 
+constexpr const char* SCROLL_DATA = "vidrana-zoom-scroll";
+
 gboolean scrolled_cb(GtkWidget* view, GdkEventScroll* event, gpointer data) {
   if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
-  double dy = 0;
-  if (event->direction == GDK_SCROLL_UP) dy = -1;
-  if (event->direction == GDK_SCROLL_DOWN) dy = 1;
-  if (event->direction == GDK_SCROLL_SMOOTH) dy = event->delta_y;
-  if (dy == 0) return TRUE;
-  return carry_out(WEBKIT_WEB_VIEW(view), *static_cast<const ApplicationState*>(data),
-                   dy < 0 ? page::ViewCommand::ZoomIn : page::ViewCommand::ZoomOut);
+  // A touchpad sends many small steps: one zoom step per wheel notch's worth.
+  auto* pending = static_cast<double*>(g_object_get_data(G_OBJECT(view), SCROLL_DATA));
+  if (event->direction == GDK_SCROLL_UP) *pending -= 1;
+  if (event->direction == GDK_SCROLL_DOWN) *pending += 1;
+  if (event->direction == GDK_SCROLL_SMOOTH) *pending += event->delta_y;
+  if (*pending > -1 && *pending < 1) return TRUE;
+  page::ViewCommand command = *pending < 0 ? page::ViewCommand::ZoomIn : page::ViewCommand::ZoomOut;
+  *pending = 0;
+  return carry_out(WEBKIT_WEB_VIEW(view), *static_cast<const ApplicationState*>(data), command);
 }
+
+void free_scroll(gpointer data) { delete static_cast<double*>(data); }
 
 }  // namespace
 
@@ -108,6 +114,7 @@ void attach_window_keys(GtkWidget* window, WebKitWebView* view, ApplicationState
   g_signal_connect_data(window, "key-press-event", G_CALLBACK(key_pressed_cb), new Keys{view, &app},
                         free_keys, GConnectFlags{});
   gtk_widget_add_events(GTK_WIDGET(view), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  g_object_set_data_full(G_OBJECT(view), SCROLL_DATA, new double(0), free_scroll);
   g_signal_connect(view, "button-press-event", G_CALLBACK(button_pressed_cb), &app);
   g_signal_connect(view, "scroll-event", G_CALLBACK(scrolled_cb), &app);
 }
