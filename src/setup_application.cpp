@@ -9,6 +9,8 @@
 #include "config/identity.h"
 #include "config/service.h"
 #include "feed/feed_poller.h"
+#include "notify/deliver_notification.h"
+#include "shell/page_behaviour.h"
 #include "shell/window.h"
 
 namespace {
@@ -31,6 +33,11 @@ feed::CookieReader main_window_cookies(shell::AppHandle app) {
 base::Status setup_application(shell::Application& application) {
   base::Result<shell::Url> origin = shell::parse_url(SERVICE_ORIGIN);
   if (!origin) base::fatal_error(origin.error().description);
+
+  shell::PageBehaviour behaviour;
+  behaviour.service_origin = std::string(SERVICE_ORIGIN);
+  behaviour.tell_user = notify::deliver_notification;
+  shell::set_page_behaviour(application, std::move(behaviour));
 
   shell::WebViewWindowSpec options;
   options.label = std::string(MAIN_WINDOW_LABEL);

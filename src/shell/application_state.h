@@ -13,6 +13,7 @@
 #include "base/plugin.h"
 #include "config/build_configuration.h"
 #include "shell/application.h"
+#include "shell/page_behaviour.h"
 
 namespace shell {
 
@@ -21,6 +22,8 @@ struct WindowEntry {
   std::uint64_t serial;
   GtkWidget* window;    // main thread only
   WebKitWebView* view;  // main thread only
+  // A window the page opened: closing it never ends the application.
+  bool secondary = false;
 };
 
 struct ApplicationState {
@@ -28,6 +31,7 @@ struct ApplicationState {
   std::vector<base::Plugin> plugins;
   SetupStep setup;
   RunEventCallback on_event;
+  PageBehaviour behaviour;
 
   // Shared by every web view that is given no data directory of its own.
   WebKitWebContext* web_context = nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "config/data_directory.h"
@@ -15,6 +16,7 @@
 #include "glib/uri_owner.h"
 #include "shell/application_state.h"
 #include "shell/main_thread.h"
+#include "shell/page_behaviour_hooks.h"
 #include "shell/page_bridge.h"
 
 namespace shell {
@@ -74,7 +76,8 @@ void window_destroyed_cb(GtkWidget* /*widget*/, gpointer data) {
     std::lock_guard lock(app->windows_mutex);
     std::erase_if(app->windows,
                   [&](const WindowEntry& entry) { return entry.serial == destroyed->serial; });
-    last = app->windows.empty();
+    last = std::none_of(app->windows.begin(), app->windows.end(),
+                        [](const WindowEntry& entry) { return !entry.secondary; });
   }
   delete destroyed;
   if (last) {
@@ -134,7 +137,10 @@ base::Result<WindowHandle> create_window(Application& application,
       }
     }
   }
-  if (app->web_context == nullptr) app->web_context = create_web_context(*app->configuration);
+  if (app->web_context == nullptr) {
+    app->web_context = create_web_context(*app->configuration);
+    install_downloads(app->web_context, *app);
+  }
 
   auto settings = glib::adopt_object(webkit_settings_new());
   webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
@@ -166,6 +172,7 @@ base::Result<WindowHandle> create_window(Application& application,
   }
   auto* destroyed = new DestroyedWindow{app, handle.serial};
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed_cb), destroyed);
+  attach_page_behaviour(window, view, *app);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, options.url.text.c_str());
   return handle;

@@ -208,7 +208,9 @@ TEST_F(FeedClientTest, GivesUpOnAServerThatNeverAnswers) {
     EXPECT_EQ(feed::fetch_feed_with_cookies(client, Cookies(session_cookies)).kind,
               FeedOutcomeKind::Unavailable);
     const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(waited, 1s);
+    // libcurl's own clock may fire its timer a fraction of a millisecond
+    // before ours has seen a whole second pass.
+    EXPECT_GE(waited, 990ms);
     EXPECT_LT(waited, 5s) << "the head limit, not the body limit, ends the wait";
   }
   EXPECT_TRUE(server.wait_for_event("closed_unanswered", 5s));

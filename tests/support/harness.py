@@ -17,7 +17,8 @@ import threading
 import time
 from urllib.parse import urlsplit
 
-from Xlib import X, Xatom, display as xdisplay, protocol
+from Xlib import X, XK, Xatom, display as xdisplay, protocol
+from Xlib.ext import xtest
 
 PROGRAM = os.environ.get("VIDRANA_TEST_PROGRAM", "")
 ORIGIN = os.environ.get("VIDRANA_TEST_ORIGIN", "http://127.0.0.1:47831")
@@ -147,9 +148,16 @@ class MockService:
                 else:
                     status, headers, reply = 404, [("Content-Type", "text/plain")], b"not found"
                 self.send_response(status)
+                announced = None
                 for name, value in headers:
                     self.send_header(name, value)
-                self.send_header("Content-Length", str(len(reply)))
+                    if name.lower() == "content-length":
+                        announced = int(value)
+                if announced is None:
+                    self.send_header("Content-Length", str(len(reply)))
+                elif announced > len(reply):
+                    # A body cut short: the connection closes mid-way.
+                    self.close_connection = True
                 self.end_headers()
                 if self.command != "HEAD":
                     self.wfile.write(reply)
@@ -203,8 +211,10 @@ class Session(contextlib.ExitStack):
     when it closes. Without the mock service it can run beside the tests that
     hold the service's fixed port."""
 
-    def __init__(self, with_recorder=False, recorder_hold_seconds=0, with_service=True):
+    def __init__(self, with_recorder=False, recorder_hold_seconds=0, with_service=True,
+                 with_handlers=False):
         super().__init__()
+        self.with_handlers = with_handlers
         self.with_service = with_service
         self.with_recorder = with_recorder
         self.recorder_hold_seconds = recorder_hold_seconds
@@ -242,6 +252,8 @@ class Session(contextlib.ExitStack):
         if self.with_service:
             self.service = MockService()
             self.callback(self.service.stop)
+        if self.with_handlers:
+            self.install_recording_handlers()
         self.callback(self.kill_programs)
         self.display = xdisplay.Display(self.xvfb.name)
         self.callback(self.display.close)
@@ -275,6 +287,110 @@ class Session(contextlib.ExitStack):
             if process.poll() is None:
                 process.kill()
                 process.wait(10)
+
+    # The desktop's URI handlers ------------------------------------------------
+
+    HANDLED_SCHEMES = ("http", "https", "mailto", "tel", "zoommtg")
+
+    def install_recording_handlers(self):
+        """Points the desktop's default handlers for web and message links at
+        a script that records what it is given, one address a line."""
+        self.opened_log = os.path.join(self.directory, "opened.txt")
+        script = os.path.join(self.directory, "record-uri")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(f"#!/bin/sh\nfor uri in \"$@\"; do printf '%s\\n' \"$uri\" >> '{self.opened_log}'; done\n")
+        os.chmod(script, 0o755)
+        applications = os.path.join(self.home, ".local", "share", "applications")
+        os.makedirs(applications)
+        mime_types = "".join(f"x-scheme-handler/{s};" for s in self.HANDLED_SCHEMES)
+        with open(os.path.join(applications, "recorder.desktop"), "w", encoding="utf-8") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                    f"Exec={script} %u\nMimeType={mime_types}\nNoDisplay=true\n")
+        config = os.path.join(self.home, ".config")
+        os.makedirs(config)
+        with open(os.path.join(config, "mimeapps.list"), "w", encoding="utf-8") as f:
+            f.write("[Default Applications]\n")
+            for scheme in self.HANDLED_SCHEMES:
+                f.write(f"x-scheme-handler/{scheme}=recorder.desktop\n")
+
+    def opened(self):
+        """The addresses handed to the desktop's handlers so far."""
+        try:
+            with open(self.opened_log, encoding="utf-8") as f:
+                return [line.rstrip("\n") for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    # Real input through XTest --------------------------------------------------
+
+    def focus(self, window):
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+
+    def click(self, window, x, y, button=1):
+        """A press and release at (x, y) of the window's content."""
+        left, top, _, _ = self.geometry(window)
+        xtest.fake_input(self.display, X.MotionNotify, x=left + x, y=top + y)
+        self.display.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.display, X.ButtonPress, button)
+        self.display.sync()
+        time.sleep(0.05)
+        xtest.fake_input(self.display, X.ButtonRelease, button)
+        self.display.sync()
+
+    def keycode(self, name):
+        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
+        if code == 0:
+            raise AssertionError(f"no key for {name}")
+        return code
+
+    def key(self, combination):
+        """Presses a combination such as "ctrl+shift+r", "alt+Left" or "F5"."""
+        names = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L"}
+        parts = combination.split("+") if combination != "+" else ["+"]
+        *modifiers, last = parts
+        codes = [self.keycode(names[m]) for m in modifiers] + [self.keycode(last)]
+        for code in codes:
+            xtest.fake_input(self.display, X.KeyPress, code)
+            self.display.sync()
+        for code in reversed(codes):
+            xtest.fake_input(self.display, X.KeyRelease, code)
+            self.display.sync()
+        time.sleep(0.05)
+
+    def type_text(self, text):
+        for char in text:
+            shifted = char.isupper()
+            code = self.keycode(char if char != " " else "space")
+            if shifted:
+                xtest.fake_input(self.display, X.KeyPress, self.keycode("Shift_L"))
+            xtest.fake_input(self.display, X.KeyPress, code)
+            xtest.fake_input(self.display, X.KeyRelease, code)
+            if shifted:
+                xtest.fake_input(self.display, X.KeyRelease, self.keycode("Shift_L"))
+            self.display.sync()
+            time.sleep(0.02)
+
+    def pixel(self, window, x, y):
+        """The (red, green, blue) of one pixel of the window's content."""
+        image = window.get_image(x, y, 1, 1, X.ZPixmap, 0xffffffff)
+        blue, green, red = image.data[0], image.data[1], image.data[2]
+        return red, green, blue
+
+    def windows_of(self, process):
+        """Every mapped top-level window of the process."""
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        found = []
+        for window in self.display.screen().root.query_tree().children:
+            try:
+                pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
+                if pid and pid.value[0] == process.pid and \
+                        window.get_attributes().map_state == X.IsViewable:
+                    found.append(window)
+            except Exception:
+                continue
+        return found
 
     # X11 queries -----------------------------------------------------------
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "notify/notification_content.h"
+
+namespace page {
+
+// The name a download is saved under, from the name the server or the page
+// suggested: no directory part, no control characters, no leading dot or
+// space, at most 200 bytes (cut at a character boundary, the extension kept);
+// "descarga" when nothing is left.
+std::string safe_download_name(std::string_view suggested);
+
+// "name (n).ext" for n > 0; the name itself for n == 0.
+std::string numbered_name(std::string_view name, int n);
+
+// The user's download folder: the XDG download directory when it is
+// configured, else "Downloads" in the home directory.
+std::optional<std::string> download_directory(std::optional<std::string_view> xdg_download,
+                                              std::optional<std::string_view> home);
+
+// A hidden name in the download folder that the engine writes to until the
+// download is complete.
+std::string temporary_download_name(std::uint64_t random);
+
+// Moves the complete temporary file to the first free name of "name",
+// "name (1).ext", "name (2).ext", … in `directory`, never replacing a file,
+// and clears its execute bits. Returns the name it was kept under.
+base::Result<std::string> keep_download(const std::string& temporary_path,
+                                        const std::string& directory, std::string_view name);
+
+// A short body (the server closed before the announced length) counts as a
+// failure. An unknown length (0) or a recoded body cannot be compared.
+bool download_complete(std::uint64_t received, std::uint64_t announced, bool recoded);
+
+notify::NotificationContent download_finished_message(std::string_view name);
+notify::NotificationContent download_failed_message(std::string_view name);
+
+}  // namespace page

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace page {
+
+// Seconds to wait before the next automatic attempt after `failures`
+// consecutive failures (1, 2, 4, … capped at 60).
+unsigned retry_delay_seconds(unsigned failures);
+
+// Seconds before reloading a page whose web process ended `recent_crashes`
+// times lately (counting this one): at once the first time, then backing off
+// so that a page that crashes the engine every time does not loop fast.
+unsigned crash_reload_delay_seconds(unsigned recent_crashes);
+
+enum class LoadFailure { Offline, NotFound, Refused, Certificate, Other };
+
+// Our own page in place of the engine's error page: says what went wrong in
+// Spanish and offers a button that loads `uri` again.
+std::string load_failure_page(std::string_view uri, LoadFailure failure);
+
+}  // namespace page

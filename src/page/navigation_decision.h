@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace page {
+
+// Where a request to show another address came from.
+enum class NavigationKind {
+  Navigation,  // the view itself would go there
+  NewWindow,   // target=_blank, window.open
+};
+
+struct NavigationRequest {
+  std::string_view uri;
+  std::string_view service_origin;
+  // The address of the page the view shows now (empty before the first load).
+  std::string_view current_uri;
+  NavigationKind kind = NavigationKind::Navigation;
+  bool link_clicked = false;
+  bool user_gesture = false;
+};
+
+enum class NavigationChoice {
+  Follow,           // let the view load it as usual
+  OpenWindow,       // a second window of ours, related to its opener
+  OpenWithDesktop,  // the desktop's default handler; the view stays put
+  AskThenOpen,      // as OpenWithDesktop, once the user agrees
+  Refuse,           // nothing happens
+};
+
+NavigationChoice decide_navigation(const NavigationRequest& request);
+
+// The scheme in lower case; nothing when the text has none.
+std::optional<std::string> uri_scheme(std::string_view uri);
+
+// "scheme://host[:port]" in lower case, default ports left out; nothing when
+// the address is not http or https with a host.
+std::optional<std::string> web_origin(std::string_view uri);
+
+}  // namespace page

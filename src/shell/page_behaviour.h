@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "notify/notification_content.h"
+#include "shell/application.h"
+
+namespace shell {
+
+// How the application's web views treat what their pages do beyond showing
+// themselves: navigations and new windows, downloads, keys, closing, failed
+// loads. Set once by the setup step before the first window is created.
+struct PageBehaviour {
+  // Navigations within it stay in the window; new windows on it open as a
+  // second window of ours.
+  std::string service_origin;
+  // Tells the user about a finished or failed download.
+  std::function<void(notify::NotificationContent)> tell_user;
+};
+
+void set_page_behaviour(Application& application, PageBehaviour behaviour);
+
+}  // namespace shell

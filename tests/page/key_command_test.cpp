@@ -1,0 +1,64 @@
+#include "page/key_command.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using page::ViewCommand;
+
+TEST(CommandForKey, Table) {
+  constexpr page::KeyModifiers none{};
+  constexpr page::KeyModifiers ctrl{true, false, false};
+  constexpr page::KeyModifiers ctrl_shift{true, true, false};
+  constexpr page::KeyModifiers alt{false, false, true};
+  constexpr page::KeyModifiers shift{false, true, false};
+  const struct {
+    std::uint32_t keysym;
+    page::KeyModifiers modifiers;
+    ViewCommand expected;
+  } cases[] = {
+      {0xff51, alt, ViewCommand::Back},
+      {0xff53, alt, ViewCommand::Forward},
+      {0xff51, none, ViewCommand::None},
+      {0xff51, ctrl, ViewCommand::None},
+      {0xffc2, none, ViewCommand::Reload},
+      {'r', ctrl, ViewCommand::Reload},
+      {'R', ctrl_shift, ViewCommand::ReloadBypassingCache},
+      {'r', none, ViewCommand::None},
+      {0xff1b, none, ViewCommand::StopLoading},
+      {'+', ctrl, ViewCommand::ZoomIn},
+      {'+', ctrl_shift, ViewCommand::ZoomIn},
+      {'=', ctrl, ViewCommand::ZoomIn},
+      {0xffab, ctrl, ViewCommand::ZoomIn},
+      {'-', ctrl, ViewCommand::ZoomOut},
+      {0xffad, ctrl, ViewCommand::ZoomOut},
+      {'0', ctrl, ViewCommand::ZoomReset},
+      {0xffb0, ctrl, ViewCommand::ZoomReset},
+      {'+', none, ViewCommand::None},
+      {'0', shift, ViewCommand::None},
+      {'c', ctrl, ViewCommand::None},
+      {0xff08, none, ViewCommand::None},  // Backspace
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page::command_for_key(c.keysym, c.modifiers), c.expected) << std::hex << c.keysym;
+  }
+}
+
+TEST(CommandForButton, SideButtonsGoBackAndForward) {
+  EXPECT_EQ(page::command_for_button(8), ViewCommand::Back);
+  EXPECT_EQ(page::command_for_button(9), ViewCommand::Forward);
+  EXPECT_EQ(page::command_for_button(1), ViewCommand::None);
+  EXPECT_EQ(page::command_for_button(2), ViewCommand::None);
+}
+
+TEST(Zoom, StepsAreBoundedAndRoundTrip) {
+  EXPECT_DOUBLE_EQ(page::zoom_in(1.0), 1.1);
+  EXPECT_DOUBLE_EQ(page::zoom_out(1.0), 0.9);
+  EXPECT_DOUBLE_EQ(page::zoom_out(page::zoom_in(1.0)), 1.0);
+  EXPECT_DOUBLE_EQ(page::zoom_in(3.0), 3.0);
+  EXPECT_DOUBLE_EQ(page::zoom_out(0.3), 0.3);
+  EXPECT_DOUBLE_EQ(page::zoom_in(1.05), 1.1);  // a level between steps
+  EXPECT_DOUBLE_EQ(page::zoom_out(1.05), 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "page/navigation_decision.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using page::NavigationChoice;
+using page::NavigationKind;
+
+constexpr std::string_view SERVICE = "https://app.vidrana.test";
+
+struct Case {
+  const char* uri;
+  NavigationKind kind;
+  bool link_clicked;
+  bool gesture;
+  const char* current;
+  NavigationChoice expected;
+};
+
+constexpr auto NAV = NavigationKind::Navigation;
+constexpr auto NEW = NavigationKind::NewWindow;
+
+TEST(DecideNavigation, Table) {
+  const std::string page = "https://app.vidrana.test/presupuestos";
+  const Case cases[] = {
+      // The service itself stays in the window, however it is reached.
+      {"https://app.vidrana.test/facturas", NAV, true, true, page.c_str(),
+       NavigationChoice::Follow},
+      {"https://APP.vidrana.test:443/x", NAV, true, true, page.c_str(), NavigationChoice::Follow},
+      // A link the user follows to another site goes to the desktop...
+      {"https://example.org/ayuda", NAV, true, true, page.c_str(),
+       NavigationChoice::OpenWithDesktop},
+      {"http://app.vidrana.test/x", NAV, true, true, page.c_str(),
+       NavigationChoice::OpenWithDesktop},
+      {"https://app.vidrana.test:8443/x", NAV, true, true, page.c_str(),
+       NavigationChoice::OpenWithDesktop},
+      // ...but redirects, form posts and script navigations of the service's
+      // flows stay, and so do links within a foreign page the flow shows.
+      {"https://id.example/authorize", NAV, false, false, page.c_str(), NavigationChoice::Follow},
+      {"https://id.example/authorize", NAV, false, true, page.c_str(), NavigationChoice::Follow},
+      {"https://id.example/authorize", NAV, true, false, page.c_str(), NavigationChoice::Follow},
+      {"https://id.example/olvide", NAV, true, true, "https://id.example/login",
+       NavigationChoice::Follow},
+      {"https://otro.example/", NAV, true, true, "https://id.example/login",
+       NavigationChoice::OpenWithDesktop},
+      // Message links go straight out, from a click or a script.
+      {"mailto:ventas@example.org", NAV, true, true, page.c_str(),
+       NavigationChoice::OpenWithDesktop},
+      {"TEL:+34911234567", NAV, false, false, page.c_str(), NavigationChoice::OpenWithDesktop},
+      {"sms:+34600000000", NEW, true, true, page.c_str(), NavigationChoice::OpenWithDesktop},
+      // Other schemes are asked about first; local files never leave.
+      {"zoommtg://join?id=1", NAV, true, true, page.c_str(), NavigationChoice::AskThenOpen},
+      {"whatsapp://send", NEW, true, true, page.c_str(), NavigationChoice::AskThenOpen},
+      {"file:///etc/passwd", NAV, true, true, page.c_str(), NavigationChoice::Refuse},
+      {"file:///etc/passwd", NEW, true, true, page.c_str(), NavigationChoice::Refuse},
+      {"javascript:alert(1)", NAV, true, true, page.c_str(), NavigationChoice::Follow},
+      {"data:text/html,hola", NEW, true, true, page.c_str(), NavigationChoice::Refuse},
+      {"about:blank", NAV, false, false, page.c_str(), NavigationChoice::Follow},
+      // New windows: the service opens a window of ours, anything else the desktop.
+      {"https://app.vidrana.test/pago", NEW, true, true, page.c_str(),
+       NavigationChoice::OpenWindow},
+      {"about:blank", NEW, false, true, page.c_str(), NavigationChoice::OpenWindow},
+      {"", NEW, false, true, page.c_str(), NavigationChoice::OpenWindow},
+      {"https://example.org/", NEW, false, false, page.c_str(), NavigationChoice::OpenWithDesktop},
+      // Nonsense goes nowhere.
+      {"", NAV, true, true, page.c_str(), NavigationChoice::Refuse},
+      {"https:///sin-host", NAV, true, true, page.c_str(), NavigationChoice::Refuse},
+  };
+  for (const Case& c : cases) {
+    page::NavigationRequest request;
+    request.uri = c.uri;
+    request.service_origin = SERVICE;
+    request.current_uri = c.current;
+    request.kind = c.kind;
+    request.link_clicked = c.link_clicked;
+    request.user_gesture = c.gesture;
+    EXPECT_EQ(page::decide_navigation(request), c.expected)
+        << c.uri << (c.kind == NEW ? " (new window)" : "") << " from " << c.current;
+  }
+}
+
+TEST(WebOrigin, NormalisesCaseAndDefaultPorts) {
+  EXPECT_EQ(page::web_origin("HTTPS://User:pw@Example.ORG:443/a?b#c"), "https://example.org");
+  EXPECT_EQ(page::web_origin("http://127.0.0.1:8080"), "http://127.0.0.1:8080");
+  EXPECT_EQ(page::web_origin("http://[::1]:080/"), "http://[::1]");
+  EXPECT_EQ(page::web_origin("https://[::1]:8443/"), "https://[::1]:8443");
+  EXPECT_EQ(page::web_origin("https://a.test@evil.test/"), "https://evil.test");
+  EXPECT_EQ(page::web_origin("https://a.test\\@evil.test/"), "https://a.test");
+  EXPECT_EQ(page::web_origin("https://h:x/"), std::nullopt);
+  EXPECT_EQ(page::web_origin("ftp://example.org/"), std::nullopt);
+  EXPECT_EQ(page::web_origin("mailto:a@b"), std::nullopt);
+}
+
+}  // namespace
