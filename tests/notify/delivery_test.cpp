@@ -160,7 +160,6 @@ TEST_F(DeliveryToRecordingServer, CallerHasReturnedWhileTheServerStillHoldsItsRe
 
 TEST_F(DeliveryToRecordingServer, BurstFromFourThreadsAllArriveAndReleaseTheirDescriptors) {
   // The first delivery sets up what GDBus keeps for the whole process.
-  g_main_context_default();
   notify::deliver_notification({"primera", ""});
   const std::vector<ReceivedNotify> first = server->wait_for_calls(1, 30s);
   ASSERT_EQ(first.size(), 1u);
