@@ -18,6 +18,7 @@
 #include "shell/application_state.h"
 #include "shell/main_thread.h"
 #include "shell/page_bridge.h"
+#include "shell/web_process_sandbox.h"
 
 namespace shell {
 namespace {
@@ -123,7 +124,10 @@ base::Result<WindowHandle> create_window(Application& application,
       }
     }
   }
-  if (app->web_context == nullptr) app->web_context = create_web_context(*app->configuration);
+  if (app->web_context == nullptr) {
+    app->web_context = create_web_context(*app->configuration);
+    confine_web_processes(app->web_context);
+  }
 
   auto settings = glib::adopt_object(webkit_settings_new());
   webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
