@@ -3,6 +3,7 @@ Xvfb: its own mount namespace, nothing of the user's home outside the engine's
 own directories; a file the user picks still uploads and the print dialog
 opens."""
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -43,6 +44,18 @@ def executable_name(pid):
         return os.path.basename(os.readlink(f"/proc/{pid}/exe"))
     except OSError:
         return ""
+
+
+def bubblewrap_works():
+    """Whether this machine lets bubblewrap make the namespaces the engine asks for."""
+    try:
+        return subprocess.run(
+            ["/usr/bin/bwrap", "--unshare-uts", "--unshare-pid", "--unshare-ipc",
+             "--unshare-net", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc",
+             "--dev", "/dev", "--", "/bin/true"], stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
 
 
 def mount_namespace(pid):
@@ -107,13 +120,19 @@ class WebProcessSandboxTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.__exit__(None, None, None)
 
-    def test_the_web_process_has_a_mount_namespace_of_its_own(self):
+    def setUp(self):
+        if not bubblewrap_works() and "confined" in self._testMethodName:
+            # Where the system refuses, the program says so once and shows the page.
+            self.assertIn("se muestra sin aislar", stderr_of(self.program))
+            self.skipTest("bubblewrap cannot make its namespaces on this machine")
+
+    def test_the_web_process_is_confined_in_a_mount_namespace_of_its_own(self):
         self.assertEqual(len(self.web_processes), 1)
         self.assertNotEqual(mount_namespace(self.web_processes[0]),
                             mount_namespace(self.program.pid))
         self.assertNotIn("sin aislar", stderr_of(self.program))
 
-    def test_the_users_files_cannot_be_read_from_the_web_process(self):
+    def test_the_users_files_cannot_be_read_from_the_confined_web_process(self):
         # The same look from the program itself finds the file: the path is right.
         with open(f"/proc/{self.program.pid}/root{self.secret}") as f:
             self.assertEqual(f.read(), "secreto")
@@ -122,13 +141,11 @@ class WebProcessSandboxTest(unittest.TestCase):
                 f.read()
 
     def click_for_dialog(self, x, y, what):
-        """Clicks the page at (x, y) and gives back the dialog window that opens."""
+        """Clicks the page at (x, y) and gives back the dialog window that opens.
+        A click that reaches the view before it takes input is lost, as a user's
+        would be: click again, as a user would, while no dialog has opened."""
         display = self.session.display
         left, top, _, _ = self.session.geometry(self.window)
-        xtest.fake_input(display, X.MotionNotify, x=left + x, y=top + y)
-        xtest.fake_input(display, X.ButtonPress, 1)
-        xtest.fake_input(display, X.ButtonRelease, 1)
-        display.sync()
 
         def dialog():
             for window in display.screen().root.query_tree().children:
@@ -136,7 +153,18 @@ class WebProcessSandboxTest(unittest.TestCase):
                         X.IsViewable and window.get_wm_name() is not None:
                     return window
             return None
-        window = wait_until(dialog, 30, what=what)
+        for _ in range(6):
+            xtest.fake_input(display, X.MotionNotify, x=left + x, y=top + y)
+            xtest.fake_input(display, X.ButtonPress, 1)
+            xtest.fake_input(display, X.ButtonRelease, 1)
+            display.sync()
+            try:
+                window = wait_until(dialog, 5, what=what)
+                break
+            except AssertionError:
+                continue
+        else:
+            self.fail(f"no {what} opened")
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         display.sync()
         return window
