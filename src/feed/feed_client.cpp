@@ -258,7 +258,7 @@ FeedClientSettings production_feed_client_settings() {
       .max_body_bytes = std::size_t{32} * 1024 * 1024,
       .max_redirects = 10,
       .proxies = read_proxy_environment(),
-      .desktop_proxies = desktop_proxies_for,
+      .desktop_proxies = [](const std::string& url) { return desktop_proxies_for(url); },
   };
 }
 

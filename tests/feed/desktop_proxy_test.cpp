@@ -39,7 +39,9 @@ TEST(DesktopProxy, TheFeedGoesThroughTheProxyOfTheDesktopsSettings) {
   apply_settings_changes();
 
   auto client_settings = feed_test::local_settings(service.origin(), ca.ca_pem);
-  client_settings.desktop_proxies = feed::desktop_proxies_for;
+  client_settings.desktop_proxies = [](const std::string& url) {
+    return feed::desktop_proxies_for(url);
+  };
   auto client = feed_test::make_client(client_settings);
   EXPECT_EQ(feed::fetch_feed_with_cookies(client, SESSION).kind, feed::FeedOutcomeKind::Accepted);
   ASSERT_EQ(proxy.requests().size(), 1u);
