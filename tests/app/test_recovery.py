@@ -29,9 +29,10 @@ def shows_retry_button(window):
     return RETRY_BUTTON_BGRX + b"\x00" in image.data or RETRY_BUTTON_BGRX + b"\xff" in image.data
 
 
-def web_processes(parent):
-    """The program's own web content processes."""
-    found = []
+def web_processes(program):
+    """The program's own web content processes, children or further down:
+    sandboxed, they run under bubblewrap, not under the program itself."""
+    parents, names = {}, {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -40,11 +41,17 @@ def web_processes(parent):
                 stat = f.read()
         except OSError:
             continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-        if ppid == parent and name.startswith("WebKitWebProces"):
-            found.append(int(entry))
-    return found
+        names[int(entry)] = stat[stat.index("(") + 1:stat.rindex(")")]
+        parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
+
+    def descends(pid):
+        while pid > 1:
+            pid = parents.get(pid, 0)
+            if pid == program:
+                return True
+        return False
+    return [pid for pid, name in names.items()
+            if name.startswith("WebKitWebProces") and descends(pid)]
 
 
 class UntrustedServer:
@@ -93,8 +100,10 @@ class RecoveryTest(unittest.TestCase):
         with Session(with_service=False) as session:
             program = session.start_program()
             window = session.window_of(program)
-            time.sleep(4)  # several attempts meet a closed port
-            self.assertTrue(shows_retry_button(window))
+            # Several attempts meet a closed port; our page is drawn in the
+            # meantime (slowly on a loaded machine).
+            time.sleep(4)
+            wait_until(lambda: shows_retry_button(window), 20, what="our page with its button")
             service = MockService()
             session.callback(service.stop)
             service.page = PAGE
