@@ -11,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import MockService, Session, wait_until  # noqa: E402
+from harness import MockService, Session, descendants, process_table, wait_until  # noqa: E402
 from Xlib import X  # noqa: E402
 
 PAGE = """<!doctype html><title>vidrana</title><body><script>
@@ -30,28 +30,10 @@ def shows_retry_button(window):
 
 
 def web_processes(program):
-    """The program's own web content processes, children or further down:
-    sandboxed, they run under bubblewrap, not under the program itself."""
-    parents, names = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="utf-8") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        names[int(entry)] = stat[stat.index("(") + 1:stat.rindex(")")]
-        parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
-
-    def descends(pid):
-        while pid > 1:
-            pid = parents.get(pid, 0)
-            if pid == program:
-                return True
-        return False
-    return [pid for pid, name in names.items()
-            if name.startswith("WebKitWebProces") and descends(pid)]
+    """The program's own web content processes."""
+    table = process_table()
+    return [pid for pid in descendants(program, table)
+            if table[pid][0].startswith("WebKitWebProces")]
 
 
 class UntrustedServer:

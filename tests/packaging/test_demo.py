@@ -15,25 +15,14 @@ from urllib.parse import urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from packaging_support import SOURCE_DIR, TEST_ORIGIN, WM_CLASS, BareDesktop, wm_class  # noqa: E402
-from harness import PROGRAM, wait_until  # noqa: E402
+from harness import PROGRAM, process_table, wait_until  # noqa: E402
 
 LAUNCHER = os.path.join(SOURCE_DIR, "scripts", "demo.py")
 
 
 def session_processes(session_id):
     """Pids of the processes still in the given session."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[3]) == session_id:  # fields after the name: state, ppid, pgrp, session
-            found.append(int(entry))
-    return found
+    return [pid for pid, (_, _, session) in process_table().items() if session == session_id]
 
 
 def fetch(path, cookie=None, method="GET"):

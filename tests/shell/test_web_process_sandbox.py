@@ -13,30 +13,7 @@ from Xlib.ext import xtest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from harness import Session, stderr_of, wait_until  # noqa: E402
-
-
-def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[1]) == pid:
-            found.append(int(entry))
-    return found
-
-
-def descendants(pid):
-    result = []
-    for child in children(pid):
-        result.append(child)
-        result.extend(descendants(child))
-    return result
+from harness import Session, descendants, stderr_of, wait_until  # noqa: E402
 
 
 def executable_name(pid):

@@ -443,3 +443,34 @@ def wait_exit(process, timeout=30):
 def kill_group(process):
     with contextlib.suppress(ProcessLookupError):
         os.kill(process.pid, signal.SIGKILL)
+
+
+# Processes -----------------------------------------------------------------
+
+def process_table():
+    """Every process now: pid -> (name, parent pid, session id)."""
+    table = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()  # state, ppid, pgrp, session, ...
+        table[int(entry)] = (stat[stat.index("(") + 1:stat.rindex(")")], int(fields[1]),
+                             int(fields[3]))
+    return table
+
+
+def descendants(pid, table=None):
+    """The processes below pid, at any depth (a sandboxed web process runs
+    under bubblewrap, not under the program itself)."""
+    table = process_table() if table is None else table
+    found, parents = [], {pid}
+    while parents:
+        below = [p for p, (_, ppid, _) in table.items() if ppid in parents]
+        found.extend(below)
+        parents = set(below)
+    return found
