@@ -166,8 +166,12 @@ base::Result<WindowHandle> create_window(Application& application,
   }
   auto* destroyed = new DestroyedWindow{app, handle.serial};
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed_cb), destroyed);
-  gtk_widget_show_all(window);
+  // Load before showing. Shown before its first load, the view's web process
+  // is taken for one without a visible page: the engine then pings it over
+  // IPC 20 s after the load and again after every doubled interval, waking
+  // both processes while the page sits idle in plain view.
   webkit_web_view_load_uri(view, options.url.text.c_str());
+  gtk_widget_show_all(window);
   return handle;
 }
 
