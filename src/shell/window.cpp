@@ -14,6 +14,7 @@
 #include "glib/object_owner.h"
 #include "glib/uri_owner.h"
 #include "shell/application_state.h"
+#include "shell/engine_tuning.h"
 #include "shell/main_thread.h"
 #include "shell/page_bridge.h"
 
@@ -47,7 +48,7 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
       environment("XDG_DATA_HOME"),
       home != nullptr ? std::optional<std::string_view>(home) : std::nullopt,
       configuration.identity.identifier);
-  if (!directory) return webkit_web_context_new();
+  if (!directory) return new_tuned_web_context(nullptr);
 
   make_private_directory(*directory);
   auto data_manager = glib::adopt_object(
@@ -58,7 +59,7 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookie_file.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return webkit_web_context_new_with_website_data_manager(data_manager.get());
+  return new_tuned_web_context(data_manager.get());
 }
 
 struct DestroyedWindow {
