@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev
+  bubblewrap xdg-dbus-proxy gsettings-desktop-schemas
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ca-certificates openssl
   xvfb xauth x11-utils dbus dbus-daemon

@@ -17,6 +17,8 @@ bool glob_matches(const std::string& pattern, const std::string& text) {
   return fnmatch(pattern.c_str(), text.c_str(), 0) == 0;
 }
 
+bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
+
 bool any_glob_matches(const std::vector<std::string>& patterns, const std::string& text) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const std::string& pattern) { return glob_matches(pattern, text); });
@@ -53,13 +55,28 @@ ContentOrigin content_origin_of(std::optional<std::string_view> committed_uri) {
 
 std::string refusal_text(std::string_view command) {
   std::string text = "Command ";
-  text += command;
+  for (char c : command) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (is_control(byte)) {
+      constexpr char HEX[] = "0123456789abcdef";
+      text += "\\u00";
+      text += HEX[byte >> 4];
+      text += HEX[byte & 0xf];
+    } else {
+      text += c;
+    }
+  }
   text += " not allowed by ACL";
   return text;
 }
 
 base::Result<std::vector<const config::CommandGrant*>> check_command(
     const config::GrantTable& table, std::string_view command, const RequestSender& sender) {
+  // No command name holds one; C APIs further on would cut the name at a NUL.
+  if (std::any_of(command.begin(), command.end(),
+                  [](char c) { return is_control(static_cast<unsigned char>(c)); })) {
+    return base::Error{refusal_text(command)};
+  }
   if (auto denied = table.deny.find(command); denied != table.deny.end()) {
     for (const config::CommandGrant& grant : denied->second) {
       if (origin_matches(grant, sender.origin)) return base::Error{refusal_text(command)};

@@ -33,12 +33,13 @@ struct RequestSender {
   ContentOrigin origin;
 };
 
-// "Command <command> not allowed by ACL".
+// "Command <command> not allowed by ACL", with every control character of the
+// command written as \u00XX, so the text names all of what was sent.
 std::string refusal_text(std::string_view command);
 
 // The grants that allow the command for this sender, never empty; or the
-// refusal. Deny map first, then the allow map, filtered by origin and by the
-// window and web-view label globs.
+// refusal. A command holding a control character is refused outright. Deny map first, then the
+// allow map, filtered by origin and by the window and web-view label globs.
 base::Result<std::vector<const config::CommandGrant*>> check_command(
     const config::GrantTable& table, std::string_view command, const RequestSender& sender);
 

@@ -10,6 +10,7 @@
 
 #include "config/service.h"
 #include "feed/cookie_line.h"
+#include "feed/desktop_proxy.h"
 #include "feed/feed_answer.h"
 #include "feed/public_roots.h"
 
@@ -208,8 +209,6 @@ bool set_fixed_options(CURL* curl, const FeedClientSettings& settings) {
   set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header));
   set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body));
   set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress));
-  set(curl_easy_setopt(curl, CURLOPT_NOPROXY,
-                       settings.proxies.no_proxy ? settings.proxies.no_proxy->c_str() : ""));
   return ok;
 }
 
@@ -223,12 +222,15 @@ bool perform_hop(CURL* curl, const FeedClientSettings& settings, Exchange& excha
   // A backstop in case progress calls stall; the precise limits are the
   // deadlines checked in on_progress.
   const auto backstop = left + settings.body_timeout + std::chrono::seconds(1);
-  const std::string proxy = proxy_for_scheme(settings.proxies, parts.scheme);
+  const RequestProxy route = proxy_for_request(
+      settings.desktop_proxies ? settings.desktop_proxies(url) : std::vector<std::string>{},
+      settings.proxies, parts.scheme);
 
   bool ok = true;
   const auto set = [&](CURLcode result) { ok = ok && result == CURLE_OK; };
   set(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()));
-  set(curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str()));
+  set(curl_easy_setopt(curl, CURLOPT_PROXY, route.proxy.c_str()));
+  set(curl_easy_setopt(curl, CURLOPT_NOPROXY, route.no_proxy.c_str()));
   set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers));
   set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left.count())));
   set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(backstop.count())));
@@ -256,6 +258,7 @@ FeedClientSettings production_feed_client_settings() {
       .max_body_bytes = std::size_t{32} * 1024 * 1024,
       .max_redirects = 10,
       .proxies = read_proxy_environment(),
+      .desktop_proxies = [](const std::string& url) { return desktop_proxies_for(url); },
   };
 }
 

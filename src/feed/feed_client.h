@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +26,13 @@ struct FeedClientSettings {
   std::size_t max_body_bytes = 0;             // a longer body is a read error
   int max_redirects = 0;
   ProxyEnvironment proxies;
+  // The desktop's proxies for a URL (see proxy_for_request); none when unset.
+  std::function<std::vector<std::string>(const std::string& url)> desktop_proxies;
 };
 
 // The settings of the program's feed client: the service origin, the desktop
 // user agent, the built-in public roots, 15 s + 15 s, 32 MiB, 10 redirects and
-// the proxies of the environment.
+// the desktop's proxies, else those of the environment.
 FeedClientSettings production_feed_client_settings();
 
 struct CurlEasyDeleter {

@@ -9,6 +9,7 @@
 
 #include "base/worker_pool.h"
 #include "config/permission_check.h"
+#include "glib/bytes_owner.h"
 #include "glib/object_owner.h"
 #include "glib/string_owner.h"
 #include "shell/bridge_scripts.h"
@@ -70,8 +71,11 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   if (!jsc_value_is_object(object)) return std::nullopt;
   auto property = glib::adopt_object(jsc_value_object_get_property(object, name));
   if (!jsc_value_is_string(property.get())) return std::nullopt;
-  glib::StringOwner chars(jsc_value_to_string(property.get()));
-  return std::string(chars.get());
+  // With its length: a NUL inside the page's string must not cut it short.
+  glib::BytesOwner bytes(jsc_value_to_string_as_bytes(property.get()));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data != nullptr ? data : "", size);
 }
 
 std::string arguments_json(JSCValue* message) {

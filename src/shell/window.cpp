@@ -7,9 +7,11 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <ctime>
 #include <memory>
 
 #include "config/data_directory.h"
+#include "config/private_data_directory.h"
 #include "glib/error_owner.h"
 #include "glib/object_owner.h"
 #include "glib/uri_owner.h"
@@ -17,6 +19,7 @@
 #include "shell/engine_tuning.h"
 #include "shell/main_thread.h"
 #include "shell/page_bridge.h"
+#include "shell/web_process_sandbox.h"
 
 namespace shell {
 namespace {
@@ -27,21 +30,6 @@ std::optional<std::string_view> environment(const char* name) {
   return std::string_view(value);
 }
 
-// The directory and the cookie file hold the user's session: keep them
-// readable and writable by the user alone.
-void make_private_directory(const std::string& directory) {
-  g_mkdir_with_parents(directory.c_str(), 0700);
-  chmod(directory.c_str(), 0700);
-}
-
-void make_private_file(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) {
-    fchmod(fd, 0600);
-    close(fd);
-  }
-}
-
 WebKitWebContext* create_web_context(const config::BuildConfiguration& configuration) {
   const char* home = g_get_home_dir();
   std::optional<std::string> directory = config::web_data_directory(
@@ -50,12 +38,14 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
       configuration.identity.identifier);
   if (!directory) return new_tuned_web_context(nullptr);
 
-  make_private_directory(*directory);
+  config::PreparedDataDirectory prepared =
+      config::prepare_data_directory(*directory, geteuid(), std::time(nullptr));
+  for (const std::string& note : prepared.notes) g_printerr("%s\n", note.c_str());
+  if (!prepared.keep_session) return webkit_web_context_new_ephemeral();
   auto data_manager = glib::adopt_object(
       webkit_website_data_manager_new("base-data-directory", directory->c_str(),
                                       "base-cache-directory", directory->c_str(), nullptr));
   std::string cookie_file = *directory + "/cookies";
-  make_private_file(cookie_file);
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookie_file.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -135,7 +125,10 @@ base::Result<WindowHandle> create_window(Application& application,
       }
     }
   }
-  if (app->web_context == nullptr) app->web_context = create_web_context(*app->configuration);
+  if (app->web_context == nullptr) {
+    app->web_context = create_web_context(*app->configuration);
+    confine_web_processes(app->web_context);
+  }
 
   auto settings = glib::adopt_object(webkit_settings_new());
   webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());

@@ -150,6 +150,28 @@ TEST(PermissionCheck, ShippedTableRefusesTheServicePageAndAllowsOnlyLocalMain) {
                    .ok());
 }
 
+TEST(PermissionCheck, ControlCharactersAreRefusedAndShownEscapedInFull) {
+  const config::GrantTable table = fixture_table();
+  struct EscapeCase {
+    std::string command;
+    std::string shown;
+  };
+  const EscapeCase cases[] = {
+      {std::string("plugin:notification|notify\0x", 28), "plugin:notification|notify\\u0000x"},
+      {std::string("plugin:window|title\0", 20), "plugin:window|title\\u0000"},
+      {"plugin:window|title\n", "plugin:window|title\\u000a"},
+      {"\x1b[31mplugin\x7f\x1f", "\\u001b[31mplugin\\u007f\\u001f"},
+      {"plugin:test|ñandú\t", "plugin:test|ñandú\\u0009"},
+  };
+  for (const EscapeCase& c : cases) {
+    auto result = config::check_command(table, c.command, sender("main", "main", LocalContent{}));
+    ASSERT_FALSE(result.ok()) << c.shown;
+    EXPECT_EQ(result.error().description, "Command " + c.shown + " not allowed by ACL");
+  }
+  // Printable text, backslashes included, is shown as sent.
+  EXPECT_EQ(config::refusal_text("a\\u0000 b"), "Command a\\u0000 b not allowed by ACL");
+}
+
 TEST(ContentOrigin, OnlyTheExactLocalOriginIsLocal) {
   struct OriginCase {
     std::optional<std::string_view> uri;

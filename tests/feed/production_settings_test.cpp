@@ -31,6 +31,7 @@ feed::FeedClientSettings production_settings_for(const std::string& origin) {
   auto settings = feed::production_feed_client_settings();
   settings.origin = origin;
   settings.proxies = {};
+  settings.desktop_proxies = {};
   return settings;
 }
 
@@ -43,6 +44,7 @@ TEST(ProductionSettings, AreTheServiceTheAgentAndTheFixedLimits) {
   EXPECT_EQ(settings.max_body_bytes, 32u * 1024 * 1024);
   EXPECT_EQ(settings.max_redirects, 10);
   EXPECT_EQ(settings.root_certificates_pem, feed::public_root_certificates_pem());
+  EXPECT_TRUE(settings.desktop_proxies) << "the feed would not follow the desktop's proxy";
   EXPECT_TRUE(feed::create_feed_client().ok());
 }
 

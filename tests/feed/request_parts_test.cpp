@@ -43,6 +43,38 @@ TEST(ProxyEnvironment, PicksTheSchemesOwnProxyThenAllProxy) {
   EXPECT_EQ(feed::proxy_for_scheme(each, "http"), "http://plain:2");
 }
 
+TEST(ProxyForRequest, TakesTheDesktopsProxyElseTheEnvironmentsRules) {
+  feed::ProxyEnvironment environment;
+  environment.https_proxy = "http://env:3";
+  environment.no_proxy = "intranet.example";
+  const feed::RequestProxy from_environment{"http://env:3", "intranet.example"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> desktop;
+    feed::RequestProxy expected;
+  };
+  const Case cases[] = {
+      {"no desktop answer", {}, from_environment},
+      {"the desktop goes direct", {"direct://"}, from_environment},
+      {"direct before a proxy", {"direct://", "http://p:1"}, from_environment},
+      {"an HTTP proxy", {"http://p:3128"}, {"http://p:3128", ""}},
+      {"with credentials", {"http://u:s@p:3128"}, {"http://u:s@p:3128", ""}},
+      {"an HTTPS proxy", {"https://p:443"}, {"https://p:443", ""}},
+      {"SOCKS 5 resolves names at the proxy", {"socks5://s:1080"}, {"socks5h://s:1080", ""}},
+      {"plain socks is SOCKS 5", {"socks://s:1080"}, {"socks5h://s:1080", ""}},
+      {"SOCKS 4a", {"socks4a://s:1080"}, {"socks4a://s:1080", ""}},
+      {"SOCKS 4", {"socks4://s:1080"}, {"socks4://s:1080", ""}},
+      {"an unknown kind is passed over", {"ftp://f:21", "http://p:8080"}, {"http://p:8080", ""}},
+      {"nothing usable", {"ftp://f:21", "nonsense", "http://"}, from_environment},
+  };
+  for (const Case& c : cases) {
+    const feed::RequestProxy route = feed::proxy_for_request(c.desktop, environment, "https");
+    EXPECT_EQ(route.proxy, c.expected.proxy) << c.what;
+    EXPECT_EQ(route.no_proxy, c.expected.no_proxy) << c.what;
+  }
+  EXPECT_EQ(feed::proxy_for_request({}, feed::ProxyEnvironment{}, "https").proxy, "");
+}
+
 // Changes the process environment: the only test of this program that does,
 // and it runs before any thread of the test exists.
 TEST(ProxyEnvironment, ReadsUpperAndLowerCaseVariablesPreferringLowerCase) {

@@ -113,6 +113,11 @@ class PageBridgeTest(unittest.TestCase):
         self.assertEqual(r["unknown_facility"], rejected_with("plugin:nosuchfacility|anything"))
         self.assertEqual(r["not_a_plugin_command"], rejected_with("title"))
 
+    def test_control_characters_in_a_command_are_named_escaped_not_cut(self):
+        self.assertEqual(self.results["control_characters"], [
+            rejected_with("plugin:notification|notify\\u0000x"),
+            rejected_with("plugin:window|title\\u001b[0m\\u007f")])
+
     def test_forged_origin_data_is_still_refused(self):
         r = self.results
         self.assertEqual(r["forged_arguments"], rejected_with("plugin:window|title"))

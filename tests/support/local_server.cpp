@@ -158,6 +158,7 @@ feed::FeedClientSettings local_settings(const std::string& origin, const std::st
       .max_body_bytes = 1024 * 1024,
       .max_redirects = 10,
       .proxies = {},
+      .desktop_proxies = {},
   };
 }
 

@@ -1,0 +1,52 @@
+// The start-up probe for the web-process sandbox, with stand-ins for
+// bubblewrap: it says yes only when the command succeeds, and never waits
+// past its limit.
+#include "config/sandbox_probe.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string stand_in(const std::string& directory, const char* name, const char* body) {
+  const std::string path = directory + "/" + name;
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  ::chmod(path.c_str(), 0700);
+  return path;
+}
+
+TEST(SandboxProbe, SaysYesOnlyWhenBubblewrapSucceedsInTime) {
+  std::string pattern = "/tmp/vidrana-probe-XXXXXX";
+  const std::string directory = ::mkdtemp(pattern.data());
+  struct Case {
+    const char* what;
+    std::string program;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"succeeds, given the namespaces to make",
+       stand_in(directory, "ok", "case \" $* \" in *' --unshare-pid '*) exit 0;; esac; exit 9"),
+       true},
+      {"refused by the kernel", stand_in(directory, "refused", "echo 'No permissions' >&2; exit 1"),
+       false},
+      {"hangs", stand_in(directory, "hangs", "exec sleep 30"), false},
+      {"missing", directory + "/missing", false},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(config::bubblewrap_can_sandbox(c.program, 500ms), c.expected) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << c.what;
+  }
+  std::system(("rm -rf " + directory).c_str());
+}
+
+}  // namespace
