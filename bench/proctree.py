@@ -5,8 +5,9 @@ import os
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def _stat_fields(pid):
-    with open(f"/proc/{pid}/stat", encoding="ascii", errors="replace") as f:
+def _stat_fields(pid_or_path):
+    path = pid_or_path if str(pid_or_path).startswith("/") else f"/proc/{pid_or_path}"
+    with open(f"{path}/stat", encoding="ascii", errors="replace") as f:
         text = f.read()
     # The command name may hold spaces and parentheses: split after the last ')'.
     name = text[text.index("(") + 1:text.rindex(")")]
@@ -84,3 +85,24 @@ def open_descriptors(pid):
         return len(os.listdir(f"/proc/{pid}/fd"))
     except OSError:
         return 0
+
+
+def thread_counters(pid):
+    """{tid: (thread name, voluntary context switches, CPU seconds)} for every
+    thread of the process. A voluntary switch is the thread going to sleep
+    to wait for something: at idle, one per wake-up."""
+    found = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return found
+    for tid in tids:
+        base = f"/proc/{pid}/task/{tid}"
+        try:
+            thread_name, fields = _stat_fields(base)
+        except (OSError, ValueError):
+            continue
+        switches = _kilobytes(f"{base}/status", "voluntary_ctxt_switches")
+        found[int(tid)] = (thread_name, switches,
+                           (int(fields[11]) + int(fields[12])) / CLOCK_TICKS)
+    return found

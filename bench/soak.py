@@ -6,9 +6,10 @@ descriptors, threads and resident memory; at the end it prints the samples
 and whether they stay flat after warm-up.
 
 Run by hand (about half an hour with the default 36 cycles of 45 s). The
-mock service listens on the test origin's fixed port, which the GUI tests
-share: the script holds /tmp/vidrana-mock-port.lock while it runs (so do not
-wrap it in flock(1) yourself)."""
+mock service listens on the port of the origin that the program was built
+against (read from the CMakeCache.txt beside it), which that build's GUI tests
+share: the script holds /tmp/vidrana-mock-port-<port>.lock while it runs (so
+do not wrap it in flock(1) yourself)."""
 import argparse
 import json
 import os
@@ -163,6 +164,7 @@ def main():
     if not os.access(options.program, os.X_OK):
         parser.error(f"not an executable: {options.program}")
 
+    mock_port.use_origin(mock_port.origin_of_build(options.program))
     with mock_port.port_lock():
         with mock_port.open_session(with_recorder=True) as session:
             service = Service(session.service)

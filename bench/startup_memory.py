@@ -1,19 +1,29 @@
 #!/usr/bin/python3
-"""Start-up and memory of the program against the engine's own minimal browser.
+"""Start-up, memory and idle cost of the program against the engine's own minimal browser.
 
 Both load the same page from the local mock service under a private Xvfb, in
-alternating runs, each with a fresh home, runtime directory and session bus.
-Printed: medians per browser and our/reference ratios of
+alternating runs, each with a fresh home, runtime directory and session bus,
+and at the same page area: the reference browser's window is resized so that
+its web view is as large as ours. Printed: medians per browser and
+our/reference ratios of
   - the time from process start to the first request for "/",
   - the time from process start to the page's load beacon (a POST to /report),
-  - the summed PSS of the whole process tree once the page has settled, and
-    its private (unshared) memory, which other programs on the machine do
-    not lower,
-  - the CPU time (user + system) of the whole tree over an idle window.
+  - the summed PSS of the process tree once the page has settled, and its
+    private (unshared) memory, which other programs on the machine do not
+    lower,
+  - the CPU time (user + system) and the voluntary context switches (a thread
+    going to sleep: at idle, one per wake-up) of the tree over an idle window,
+    in total and per thread.
+The sandbox's helper processes (bwrap, xdg-dbus-proxy), when there are any,
+are left out of the tree's figures and listed apart.
 
-The mock service listens on the test origin's fixed port, which the GUI tests
-share: the script holds /tmp/vidrana-mock-port.lock while it runs (so do not
-wrap it in flock(1) yourself)."""
+`--page heavy` loads a heavy single-page application instead (bench/heavy_page.py)
+and reads memory once its navigation loop has run.
+
+The mock service listens on the port of the origin that the program was built
+against (read from the CMakeCache.txt beside it), which that build's GUI tests
+share: the script holds /tmp/vidrana-mock-port-<port>.lock while it runs (so
+do not wrap it in flock(1) yourself)."""
 import argparse
 import contextlib
 import json
@@ -27,13 +37,17 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 sys.path.insert(0, HERE)
 import harness  # noqa: E402
+import heavy_page  # noqa: E402
 import mock_port  # noqa: E402
 import proctree  # noqa: E402
 
 REFERENCE = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+# Our web view's size, fixed by the product: the reference gets the same.
+PAGE_AREA = (1360, 860)
+SANDBOX_HELPERS = ("bwrap", "xdg-dbus-proxy")
 
 # A small page of the kind the service serves first: some layout, a style
-# sheet, a script, and a beacon on the load event.
+# sheet, a script, and a beacon on the load event that gives the page area.
 PAGE = """<!doctype html>
 <html lang="es"><head><meta charset="utf-8"><title>Vidrana</title>
 <style>
@@ -50,23 +64,72 @@ for (let i = 1; i <= 60; i++) {
   item.innerHTML = `<h2>Pedido ${i}</h2><p>Cliente ${i} &middot; ${i * 3} unidades</p>`;
   list.appendChild(item);
 }
+function report(data) { fetch("/report", {method: "POST", body: JSON.stringify(data)}); }
 addEventListener("load", () => {
-  fetch("/report", {method: "POST", body: JSON.stringify({loaded: performance.now()})});
+  report({loaded: performance.now(), width: innerWidth, height: innerHeight});
 });
+addEventListener("resize", () => report({width: innerWidth, height: innerHeight}));
 </script></body></html>"""
 
 
 def empty_feed(request):
-    # The poller's first fetch comes after 45 s, outside the window measured;
-    # should a long idle window reach it, it gets an ordinary, empty answer.
+    # Should the poller fetch inside the window measured, it gets an ordinary,
+    # empty answer; the run is marked.
     body = json.dumps({"success": True, "data": []}).encode()
     return 200, [("Content-Type", "application/json")], body
 
 
-def measure(kind, command, args, settle, idle, resize=None):
+def process_kind(pid, root):
+    if pid == root:
+        return "UI"
+    return {"WebKitWebProces": "web", "WebKitNetworkPr": "network"}.get(
+        proctree.name(pid), proctree.name(pid))
+
+
+def thread_snapshot(pids, root):
+    """{(pid, tid): (process kind/thread name, voluntary switches, CPU s)}"""
+    found = {}
+    for pid in pids:
+        kind = process_kind(pid, root)
+        process_name = proctree.name(pid)
+        for tid, (thread_name, switches, cpu) in proctree.thread_counters(pid).items():
+            # A thread that was never named carries its process's name.
+            label = ("main" if tid == pid else
+                     "(unnamed)" if thread_name == process_name else thread_name)
+            found[(pid, tid)] = (f"{kind}/{label}", switches, cpu)
+    return found
+
+
+def page_area(service):
+    """The last page area that the page reported."""
+    with service.lock:
+        sizes = [r for r in service.reports if isinstance(r, dict) and "width" in r]
+    return (sizes[-1]["width"], sizes[-1]["height"]) if sizes else None
+
+
+def match_page_area(session, process, service, kind):
+    """Resizes the reference browser's window until its web view has our page
+    area (no window manager: the X server applies the size as asked)."""
+    window = session.window_of(process, timeout=60)
+    area = harness.wait_until(lambda: page_area(service), 60, what=f"{kind}'s page area")
+    for _ in range(3):
+        if area == PAGE_AREA:
+            return
+        width, height = session.geometry(window)[2:]
+        window.configure(width=width + PAGE_AREA[0] - area[0],
+                         height=height + PAGE_AREA[1] - area[1])
+        session.display.sync()
+        area = harness.wait_until(lambda: page_area(service) != area and page_area(service),
+                                  10, what=f"{kind}'s page area after the resize")
+
+
+def measure(kind, command, args, options, equal_area):
     with mock_port.open_session() as session:
         service = session.service
-        service.page = PAGE
+        if options.page == "heavy":
+            heavy_page.install(service)
+        else:
+            service.page = PAGE
         service.routes["/notifications"] = empty_feed
         started = time.monotonic()
         process = session.start_program(args=args, program=command)
@@ -81,39 +144,61 @@ def measure(kind, command, args, settle, idle, resize=None):
             found = service.requests_for(path)
             return found[0] if found else None
 
-        if resize:
-            # An experiment, not a fair run: give the window another size
-            # (no window manager, so the X server applies it as asked).
-            window = session.window_of(process, timeout=60)
-            window.configure(width=resize[0], height=resize[1])
-            session.display.sync()
         page = harness.wait_until(lambda: first("/"), 60, what=f"{kind}'s request for /")
         beacon = harness.wait_until(lambda: first("/report"), 60, what=f"{kind}'s load beacon")
-        time.sleep(settle)
+        if equal_area:
+            match_page_area(session, process, service, kind)
+        if options.page == "heavy":
+            service.wait_for_report("loop_done", timeout=900)
+        time.sleep(options.settle)
         exited()
-        pids = proctree.tree(process.pid)
-        by_process = {f"{proctree.name(pid)}[{pid}]": proctree.pss_kib(pid) / 1024
+        root = process.pid
+        pids = proctree.tree(root)
+        helpers = [pid for pid in pids if proctree.name(pid) in SANDBOX_HELPERS]
+        main = [pid for pid in pids if pid not in helpers]
+        by_process = {f"{process_kind(pid, root)}[{pid}]": proctree.pss_kib(pid) / 1024
                       for pid in pids}
-        pss = sum(by_process.values()) * 1024
-        private = sum(proctree.private_kib(pid) for pid in pids)
-        width, height = session.geometry(session.window_of(process, timeout=5))[2:]
-        thread_count = sum(proctree.threads(pid) for pid in pids)
-        before = {pid: proctree.cpu_seconds(pid) for pid in pids}
-        time.sleep(idle)
+        before = thread_snapshot(pids, root)
+        window_start = time.monotonic()
+        time.sleep(options.idle)
         exited()
-        after = {pid: proctree.cpu_seconds(pid) for pid in proctree.tree(process.pid)}
-        # A process gone during the window has its time counted up to the start only.
-        cpu = sum(after[pid] - before.get(pid, 0.0) for pid in after)
+        window_end = time.monotonic()
+        after_pids = proctree.tree(root)
+        after = thread_snapshot(after_pids, root)
+        after_helpers = {pid for pid in after_pids if proctree.name(pid) in SANDBOX_HELPERS}
+
+        # Threads born in the window count from zero; threads that ended in it
+        # are lost (counted as ended).
+        switches, cpu, per_thread = {"tree": 0, "helpers": 0}, {"tree": 0.0, "helpers": 0.0}, {}
+        for key, (label, count, seconds) in after.items():
+            _, old_count, old_seconds = before.get(key, (label, 0, 0.0))
+            part = "helpers" if key[0] in after_helpers else "tree"
+            switches[part] += count - old_count
+            cpu[part] += seconds - old_seconds
+            per_thread[label] = per_thread.get(label, 0) + count - old_count
+        fetches = [r for r in service.requests_for("/notifications")
+                   if window_start <= r["time"] <= window_end]
+        loop = service.wait_for_report("loop_done", 0) if options.page == "heavy" else {}
         return {
             "first_request_ms": (page["time"] - started) * 1000,
             "beacon_ms": (beacon["time"] - started) * 1000,
-            "pss_mib": pss / 1024,
-            "private_mib": private / 1024,
-            "idle_cpu_ms": cpu * 1000,
-            "processes": len(pids),
-            "threads": thread_count,
+            "pss_mib": sum(proctree.pss_kib(pid) for pid in main) / 1024,
+            "private_mib": sum(proctree.private_kib(pid) for pid in main) / 1024,
+            "helpers_pss_mib": sum(proctree.pss_kib(pid) for pid in helpers) / 1024,
+            "helpers_private_mib": sum(proctree.private_kib(pid) for pid in helpers) / 1024,
+            "idle_cpu_ms": cpu["tree"] * 1000,
+            "idle_switches": switches["tree"],
+            "helpers_idle_cpu_ms": cpu["helpers"] * 1000,
+            "helpers_idle_switches": switches["helpers"],
+            "processes": len(main),
+            "helper_processes": len(helpers),
+            "threads": sum(proctree.threads(pid) for pid in main),
+            "threads_ended": sum(1 for key in before if key not in after),
+            "per_thread": per_thread,
+            "poller_fetches_in_window": len(fetches),
+            "loop_s": loop.get("loop_done", 0) / 1000,
             "tree": " ".join(f"{k} {v:.1f}" for k, v in sorted(by_process.items())),
-            "window": f"{width}x{height}",
+            "page_area": "x".join(map(str, page_area(service) or ("?", "?"))),
         }
 
 
@@ -123,33 +208,66 @@ ROWS = [
     ("tree PSS after settling (MiB)", "pss_mib", "{:.1f}"),
     ("tree private memory (MiB)", "private_mib", "{:.1f}"),
     ("tree CPU over idle window (ms)", "idle_cpu_ms", "{:.0f}"),
+    ("tree voluntary switches, idle", "idle_switches", "{:.0f}"),
     ("processes in tree", "processes", "{:.0f}"),
     ("threads in tree", "threads", "{:.0f}"),
+    ("sandbox helpers: processes", "helper_processes", "{:.0f}"),
+    ("sandbox helpers: PSS (MiB)", "helpers_pss_mib", "{:.1f}"),
+    ("sandbox helpers: private (MiB)", "helpers_private_mib", "{:.1f}"),
+    ("sandbox helpers: idle CPU (ms)", "helpers_idle_cpu_ms", "{:.0f}"),
+    ("sandbox helpers: idle switches", "helpers_idle_switches", "{:.0f}"),
 ]
+SPREAD_ROWS = ("first_request_ms", "beacon_ms", "pss_mib", "private_mib", "idle_cpu_ms",
+               "idle_switches")
 
 
-def print_table(results, idle, show_runs):
+def print_table(results, options):
     ours, reference = results["program"], results["MiniBrowser"]
-    if show_runs:
+    if options.show_runs:
         for kind in ("program", "MiniBrowser"):
             for i, run in enumerate(results[kind], 1):
                 print(f"{kind} run {i}: " + ", ".join(
                     f"{key}={run[key]:.1f}" for _, key, _ in ROWS))
-                print(f"    window {run['window']}; PSS MiB by process: {run['tree']}")
+                print(f"    page area {run['page_area']}; poller fetches in window "
+                      f"{run['poller_fetches_in_window']}; threads ended in window "
+                      f"{run['threads_ended']}; PSS MiB by process: {run['tree']}")
+                busy = sorted(run["per_thread"].items(), key=lambda item: -item[1])
+                print("    switches by thread: " + ", ".join(
+                    f"{label} {count}" for label, count in busy if count))
         print()
-    print(f"medians of {len(ours)} + {len(reference)} alternating runs; "
-          f"idle window {idle:g} s")
-    print(f"{'measure':<32}{'program':>10}{'MiniBrowser':>13}{'ratio':>8}")
-    for label, key, form in ROWS:
+    rows = ROWS + ([("heavy page: loop (s)", "loop_s", "{:.1f}")] if options.page == "heavy"
+                   else [])
+    print(f"page {options.page}; medians of {len(ours)} + {len(reference)} alternating runs; "
+          f"settle {options.settle:g} s, idle window {options.idle:g} s")
+    print(f"{'measure':<34}{'program':>10}{'MiniBrowser':>13}{'ratio':>8}")
+    for label, key, form in rows:
         a = statistics.median(run[key] for run in ours)
         b = statistics.median(run[key] for run in reference)
         ratio = f"{a / b:.2f}" if b else "-"
-        print(f"{label:<32}{form.format(a):>10}{form.format(b):>13}{ratio:>8}")
-    for label, key, _ in ROWS[:5]:
+        print(f"{label:<34}{form.format(a):>10}{form.format(b):>13}{ratio:>8}")
+    print("page area (program / MiniBrowser): " +
+          ", ".join(sorted({r["page_area"] for r in ours})) + " / " +
+          ", ".join(sorted({r["page_area"] for r in reference})))
+    fetched = sum(1 for r in ours if r["poller_fetches_in_window"])
+    if fetched:
+        print(f"the poller fetched inside the idle window in {fetched} of {len(ours)} runs")
+
+    print("voluntary switches over the idle window by thread (medians):")
+    labels = sorted({label for kind in (ours, reference) for run in kind
+                     for label in run["per_thread"]})
+    for label in labels:
+        a = statistics.median(run["per_thread"].get(label, 0) for run in ours)
+        b = statistics.median(run["per_thread"].get(label, 0) for run in reference)
+        if a or b:
+            print(f"  {label:<32}{a:>10g}{b:>13g}")
+    for label, key, _ in ROWS:
+        if key not in SPREAD_ROWS:
+            continue
         for kind in ("program", "MiniBrowser"):
             values = [run[key] for run in results[kind]]
-            if len(values) > 1:
-                spread = (max(values) - min(values)) / statistics.median(values) * 100
+            middle = statistics.median(values)
+            if len(values) > 1 and middle:
+                spread = (max(values) - min(values)) / middle * 100
                 print(f"  spread (max-min)/median of {label} for {kind}: {spread:.0f} %")
 
 
@@ -157,48 +275,48 @@ def main():
     default_program = os.path.join(ROOT, "build", "vidrana-desktop-test")
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=5, help="runs of each browser (default 5)")
+    parser.add_argument("--page", choices=("small", "heavy"), default="small",
+                        help="the small first page (default) or the heavy application")
     parser.add_argument("--idle", type=float, default=30.0,
-                        help="idle window for the CPU figure, in seconds (default 30)")
-    parser.add_argument("--settle", type=float, default=3.0,
-                        help="wait after the load beacon before PSS is read (default 3 s)")
+                        help="idle window for CPU and wake-ups, in seconds (default 30)")
+    parser.add_argument("--settle", type=float, default=8.0,
+                        help="wait after the load beacon (or the heavy page's loop) before "
+                             "memory is read and the idle window starts (default 8 s)")
     parser.add_argument("--program", default=os.environ.get("VIDRANA_TEST_PROGRAM",
                                                             default_program),
                         help="the program built against the mock origin")
+    parser.add_argument("--origin", help="the mock origin (default: the program's build's)")
     parser.add_argument("--reference", default=REFERENCE, help="the reference browser")
     parser.add_argument("--show-runs", action="store_true",
-                        help="print every run too, with its window size and PSS by process")
-    parser.add_argument("--reference-window", metavar="WxH",
-                        help="experiment: resize the reference browser's window to this size "
-                             "as soon as it maps (it has no option for its size)")
+                        help="print every run too, with its PSS by process and busy threads")
+    parser.add_argument("--reference-default-size", action="store_true",
+                        help="leave the reference browser's window at its own default size "
+                             "instead of giving its page our page area")
     options = parser.parse_args()
     if options.runs < 1 or options.idle < 0 or options.settle < 0:
         parser.error("runs must be at least 1, idle and settle not negative")
-    if options.settle + options.idle > 40:
-        parser.error("settle + idle must stay under 40 s, before the poller's first fetch")
     for path in (options.program, options.reference):
         if not os.access(path, os.X_OK):
             parser.error(f"not an executable: {path}")
+    mock_port.use_origin(options.origin or mock_port.origin_of_build(options.program))
 
-    resize = None
-    if options.reference_window:
-        try:
-            resize = tuple(int(v) for v in options.reference_window.split("x", 1))
-        except ValueError:
-            parser.error("--reference-window takes WIDTHxHEIGHT")
-    ours = ("program", options.program, [], None)
-    reference = ("MiniBrowser", options.reference, [harness.ORIGIN + "/"], resize)
+    ours = ("program", options.program, [], False)
+    reference = ("MiniBrowser", options.reference, [harness.ORIGIN + "/"],
+                 not options.reference_default_size)
     results = {"program": [], "MiniBrowser": []}
     with mock_port.port_lock():
         for i in range(options.runs):
             # Alternate which goes first, so neither always runs on a warmer cache.
-            for kind, command, args, size in ((ours, reference) if i % 2 == 0
-                                              else (reference, ours)):
-                run = measure(kind, command, args, options.settle, options.idle, size)
+            for kind, command, args, equal_area in ((ours, reference) if i % 2 == 0
+                                                    else (reference, ours)):
+                run = measure(kind, command, args, options, equal_area)
                 results[kind].append(run)
                 print(f"  {kind} run {len(results[kind])}: first / {run['first_request_ms']:.0f}"
                       f" ms, beacon {run['beacon_ms']:.0f} ms, PSS {run['pss_mib']:.1f} MiB,"
-                      f" idle CPU {run['idle_cpu_ms']:.0f} ms", file=sys.stderr, flush=True)
-    print_table(results, options.idle, options.show_runs)
+                      f" private {run['private_mib']:.1f} MiB, idle CPU"
+                      f" {run['idle_cpu_ms']:.0f} ms, {run['idle_switches']} switches",
+                      file=sys.stderr, flush=True)
+    print_table(results, options)
 
 
 if __name__ == "__main__":

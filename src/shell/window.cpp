@@ -17,6 +17,7 @@
 #include "glib/object_owner.h"
 #include "glib/uri_owner.h"
 #include "shell/application_state.h"
+#include "shell/engine_tuning.h"
 #include "shell/main_thread.h"
 #include "shell/page_behaviour_hooks.h"
 #include "shell/page_bridge.h"
@@ -37,7 +38,7 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
       environment("XDG_DATA_HOME"),
       home != nullptr ? std::optional<std::string_view>(home) : std::nullopt,
       configuration.identity.identifier);
-  if (!directory) return webkit_web_context_new();
+  if (!directory) return new_tuned_web_context(nullptr);
 
   config::PreparedDataDirectory prepared =
       config::prepare_data_directory(*directory, geteuid(), std::time(nullptr));
@@ -50,7 +51,7 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookie_file.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return webkit_web_context_new_with_website_data_manager(data_manager.get());
+  return new_tuned_web_context(data_manager.get());
 }
 
 struct DestroyedWindow {
@@ -164,8 +165,12 @@ base::Result<WindowHandle> create_window(Application& application,
   auto* destroyed = new DestroyedWindow{app, handle.serial};
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed_cb), destroyed);
   attach_page_behaviour(window, view, *app);
-  gtk_widget_show_all(window);
+  // Load before showing. Shown before its first load, the view's web process
+  // is taken for one without a visible page: the engine then pings it over
+  // IPC 20 s after the load and again after every doubled interval, waking
+  // both processes while the page sits idle in plain view.
   webkit_web_view_load_uri(view, options.url.text.c_str());
+  gtk_widget_show_all(window);
   return handle;
 }
 

@@ -109,12 +109,15 @@ class NotificationRecorder:
 class MockService:
     """The hosted service as the test build sees it: an HTTP server on the
     test origin's port. `routes` maps a path to a function of the request that
-    returns (status, headers, body); every request is recorded, and pages
-    report results by POSTing JSON to /report."""
+    returns (status, headers, body), `fallback` answers the others; every
+    request is recorded, and pages report results by POSTing JSON to /report."""
 
-    def __init__(self, origin=ORIGIN):
-        parts = urlsplit(origin)
+    def __init__(self, origin=None):
+        # Read at call time: a benchmark sets ORIGIN to the build it runs.
+        parts = urlsplit(origin or ORIGIN)
         self.routes = {}
+        # Answers every path that `routes` lacks, "/" included, when set.
+        self.fallback = None
         self.requests = []
         self.reports = []
         self.page = "<!doctype html><title>mock</title><p>mock service</p>"
@@ -142,6 +145,8 @@ class MockService:
                     status, headers, reply = 204, [], b""
                 elif path in service.routes:
                     status, headers, reply = service.routes[path](request)
+                elif service.fallback is not None:
+                    status, headers, reply = service.fallback(request)
                 elif path == "/":
                     status, headers, reply = 200, [("Content-Type", "text/html; charset=utf-8")], \
                         service.page.encode()
