@@ -199,7 +199,9 @@ TEST_F(DeliveryToRecordingServer, BurstFromFourThreadsAllArriveAndReleaseTheirDe
   EXPECT_EQ(senders.size(), calls.size()) << "a connection was shared between deliveries";
   EXPECT_TRUE(server->wait_until_disconnected(senders_of(calls), 60s));
   notify_test::drain_worker_pool();
-  EXPECT_TRUE(descriptor_count_returns_to(descriptors_before, 5000ms))
+  // GDBus's own worker thread lets go of the last sockets; on a machine
+  // loaded by other test processes that has taken more than 5 s.
+  EXPECT_TRUE(descriptor_count_returns_to(descriptors_before, 15000ms))
       << "before " << descriptors_before << ", now " << open_descriptor_count();
 }
 
