@@ -1,5 +1,7 @@
 #include "shell/engine_tuning.h"
 
+#include "shell/webkit_owners.h"
+
 namespace shell {
 namespace {
 
@@ -17,13 +19,12 @@ constexpr guint WEB_PROCESS_MEMORY_LIMIT_MB = 256;
 }  // namespace
 
 WebKitWebContext* new_tuned_web_context(WebKitWebsiteDataManager* data_manager) {
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, WEB_PROCESS_MEMORY_LIMIT_MB);
+  MemoryPressureSettingsOwner pressure(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(pressure.get(), WEB_PROCESS_MEMORY_LIMIT_MB);
   // The context copies the settings.
   auto* context =
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
-                                      "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
+                                      "memory-pressure-settings", pressure.get(), nullptr));
   webkit_web_context_set_cache_model(context, CACHE_MODEL);
   return context;
 }

@@ -1,9 +1,7 @@
 #include "shell/window.h"
 
-#include <fcntl.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -43,7 +41,10 @@ WebKitWebContext* create_web_context(const config::BuildConfiguration& configura
   config::PreparedDataDirectory prepared =
       config::prepare_data_directory(*directory, geteuid(), std::time(nullptr));
   for (const std::string& note : prepared.notes) g_printerr("%s\n", note.c_str());
-  if (!prepared.keep_session) return webkit_web_context_new_ephemeral();
+  if (!prepared.keep_session) {
+    auto ephemeral = glib::adopt_object(webkit_website_data_manager_new_ephemeral());
+    return new_tuned_web_context(ephemeral.get());
+  }
   auto data_manager = glib::adopt_object(
       webkit_website_data_manager_new("base-data-directory", directory->c_str(),
                                       "base-cache-directory", directory->c_str(), nullptr));
