@@ -103,6 +103,16 @@ def thread_counters(pid):
         except (OSError, ValueError):
             continue
         switches = _kilobytes(f"{base}/status", "voluntary_ctxt_switches")
-        found[int(tid)] = (thread_name, switches,
-                           (int(fields[11]) + int(fields[12])) / CLOCK_TICKS)
+        found[int(tid)] = (thread_name, switches, _thread_cpu_seconds(base, fields))
     return found
+
+
+def _thread_cpu_seconds(base, fields):
+    """Time on the CPU, in nanoseconds from schedstat where the kernel keeps it:
+    at idle a wake-up costs microseconds, far below the 10 ms clock tick that
+    utime and stime are counted in."""
+    try:
+        with open(f"{base}/schedstat", encoding="ascii") as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS

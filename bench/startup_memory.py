@@ -11,9 +11,9 @@ our/reference ratios of
   - the summed PSS of the process tree once the page has settled, and its
     private (unshared) memory, which other programs on the machine do not
     lower,
-  - the CPU time (user + system) and the voluntary context switches (a thread
-    going to sleep: at idle, one per wake-up) of the tree over an idle window,
-    in total and per thread.
+  - the CPU time (from schedstat, in nanoseconds where the kernel keeps it)
+    and the voluntary context switches (a thread going to sleep: at idle, one
+    per wake-up) of the tree over an idle window, in total and per thread.
 The sandbox's helper processes (bwrap, xdg-dbus-proxy), when there are any,
 are left out of the tree's figures and listed apart.
 
@@ -169,13 +169,15 @@ def measure(kind, command, args, options, equal_area):
 
         # Threads born in the window count from zero; threads that ended in it
         # are lost (counted as ended).
-        switches, cpu, per_thread = {"tree": 0, "helpers": 0}, {"tree": 0.0, "helpers": 0.0}, {}
+        switches, cpu = {"tree": 0, "helpers": 0}, {"tree": 0.0, "helpers": 0.0}
+        per_thread, per_thread_cpu = {}, {}
         for key, (label, count, seconds) in after.items():
             _, old_count, old_seconds = before.get(key, (label, 0, 0.0))
             part = "helpers" if key[0] in after_helpers else "tree"
             switches[part] += count - old_count
             cpu[part] += seconds - old_seconds
             per_thread[label] = per_thread.get(label, 0) + count - old_count
+            per_thread_cpu[label] = per_thread_cpu.get(label, 0.0) + seconds - old_seconds
         fetches = [r for r in service.requests_for("/notifications")
                    if window_start <= r["time"] <= window_end]
         loop = service.wait_for_report("loop_done", 0) if options.page == "heavy" else {}
@@ -195,6 +197,7 @@ def measure(kind, command, args, options, equal_area):
             "threads": sum(proctree.threads(pid) for pid in main),
             "threads_ended": sum(1 for key in before if key not in after),
             "per_thread": per_thread,
+            "per_thread_cpu_ms": {k: v * 1000 for k, v in per_thread_cpu.items()},
             "poller_fetches_in_window": len(fetches),
             "loop_s": loop.get("loop_done", 0) / 1000,
             "tree": " ".join(f"{k} {v:.1f}" for k, v in sorted(by_process.items())),
@@ -207,14 +210,14 @@ ROWS = [
     ("load beacon (ms)", "beacon_ms", "{:.0f}"),
     ("tree PSS after settling (MiB)", "pss_mib", "{:.1f}"),
     ("tree private memory (MiB)", "private_mib", "{:.1f}"),
-    ("tree CPU over idle window (ms)", "idle_cpu_ms", "{:.0f}"),
+    ("tree CPU over idle window (ms)", "idle_cpu_ms", "{:.1f}"),
     ("tree voluntary switches, idle", "idle_switches", "{:.0f}"),
     ("processes in tree", "processes", "{:.0f}"),
     ("threads in tree", "threads", "{:.0f}"),
     ("sandbox helpers: processes", "helper_processes", "{:.0f}"),
     ("sandbox helpers: PSS (MiB)", "helpers_pss_mib", "{:.1f}"),
     ("sandbox helpers: private (MiB)", "helpers_private_mib", "{:.1f}"),
-    ("sandbox helpers: idle CPU (ms)", "helpers_idle_cpu_ms", "{:.0f}"),
+    ("sandbox helpers: idle CPU (ms)", "helpers_idle_cpu_ms", "{:.1f}"),
     ("sandbox helpers: idle switches", "helpers_idle_switches", "{:.0f}"),
 ]
 SPREAD_ROWS = ("first_request_ms", "beacon_ms", "pss_mib", "private_mib", "idle_cpu_ms",
@@ -252,14 +255,16 @@ def print_table(results, options):
     if fetched:
         print(f"the poller fetched inside the idle window in {fetched} of {len(ours)} runs")
 
-    print("voluntary switches over the idle window by thread (medians):")
+    print("voluntary switches / CPU ms over the idle window by thread (medians):")
     labels = sorted({label for kind in (ours, reference) for run in kind
                      for label in run["per_thread"]})
     for label in labels:
         a = statistics.median(run["per_thread"].get(label, 0) for run in ours)
         b = statistics.median(run["per_thread"].get(label, 0) for run in reference)
+        a_ms = statistics.median(run["per_thread_cpu_ms"].get(label, 0.0) for run in ours)
+        b_ms = statistics.median(run["per_thread_cpu_ms"].get(label, 0.0) for run in reference)
         if a or b:
-            print(f"  {label:<32}{a:>10g}{b:>13g}")
+            print(f"  {label:<32}{a:>6g} /{a_ms:>6.2f}{b:>7g} /{b_ms:>6.2f}")
     for label, key, _ in ROWS:
         if key not in SPREAD_ROWS:
             continue
@@ -314,7 +319,7 @@ def main():
                 print(f"  {kind} run {len(results[kind])}: first / {run['first_request_ms']:.0f}"
                       f" ms, beacon {run['beacon_ms']:.0f} ms, PSS {run['pss_mib']:.1f} MiB,"
                       f" private {run['private_mib']:.1f} MiB, idle CPU"
-                      f" {run['idle_cpu_ms']:.0f} ms, {run['idle_switches']} switches",
+                      f" {run['idle_cpu_ms']:.1f} ms, {run['idle_switches']} switches",
                       file=sys.stderr, flush=True)
     print_table(results, options)
 
