@@ -70,6 +70,18 @@ std::string refusal_text(std::string_view command) {
   return text;
 }
 
+std::vector<std::string> commands_open_to_remote_content(const config::GrantTable& table) {
+  std::vector<std::string> commands;
+  for (const auto& [command, grants] : table.allow) {
+    if (std::any_of(grants.begin(), grants.end(), [](const config::CommandGrant& grant) {
+          return grant.origin == config::GrantOrigin::Remote;
+        })) {
+      commands.push_back(command);
+    }
+  }
+  return commands;
+}
+
 base::Result<std::vector<const config::CommandGrant*>> check_command(
     const config::GrantTable& table, std::string_view command, const RequestSender& sender) {
   // No command name holds one; C APIs further on would cut the name at a NUL.

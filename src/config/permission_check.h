@@ -37,6 +37,11 @@ struct RequestSender {
 // command written as \u00XX, so the text names all of what was sent.
 std::string refusal_text(std::string_view command);
 
+// Every command that some grant of the allow map opens to remote content,
+// whatever its URL pattern and labels, in order. A remote document's request
+// for any other command can only be refused.
+std::vector<std::string> commands_open_to_remote_content(const config::GrantTable& table);
+
 // The grants that allow the command for this sender, never empty; or the
 // refusal. A command holding a control character is refused outright. Deny map first, then the
 // allow map, filtered by origin and by the window and web-view label globs.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "base/worker_pool.h"
 #include "config/permission_check.h"
 #include "glib/bytes_owner.h"
@@ -26,7 +28,7 @@ namespace {
 constexpr const char* BRIDGE_WORLD = "vidrana-bridge";
 constexpr const char* BRIDGE_HANDLER = "bridgeRequest";
 
-std::string with_names(std::string_view script) {
+std::string with_names(std::string_view script, const config::GrantTable& grants) {
   std::string text(script);
   auto substitute = [&](std::string_view placeholder, std::string_view value) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos;
@@ -37,6 +39,9 @@ std::string with_names(std::string_view script) {
   substitute("@OBJECT@", PAGE_BRIDGE_OBJECT);
   substitute("@FLAG@", PAGE_DESKTOP_FLAG);
   substitute("@HANDLER@", BRIDGE_HANDLER);
+  substitute("@REMOTE_COMMANDS@",
+             nlohmann::json(config::commands_open_to_remote_content(grants)).dump());
+  substitute("@LOCAL_ORIGIN@", nlohmann::json(config::LOCAL_CONTENT_ORIGIN).dump());
   return text;
 }
 
@@ -217,8 +222,9 @@ void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
 
   // In this order at document start: the relay, the page's bridge, then the
   // plugins' scripts, which may use the bridge at once.
-  add_top_frame_script(manager, with_names(BRIDGE_RELAY_SCRIPT), BRIDGE_WORLD);
-  add_top_frame_script(manager, with_names(BRIDGE_PAGE_SCRIPT), nullptr);
+  const config::GrantTable& grants = app.configuration->permissions.grants;
+  add_top_frame_script(manager, with_names(BRIDGE_RELAY_SCRIPT, grants), BRIDGE_WORLD);
+  add_top_frame_script(manager, with_names(BRIDGE_PAGE_SCRIPT, grants), nullptr);
   for (const base::Plugin& plugin : app.plugins) {
     if (!plugin.page_script.empty()) add_top_frame_script(manager, plugin.page_script, nullptr);
   }

@@ -150,6 +150,20 @@ TEST(PermissionCheck, ShippedTableRefusesTheServicePageAndAllowsOnlyLocalMain) {
                    .ok());
 }
 
+TEST(PermissionCheck, CommandsOpenToRemoteContentAreThoseWithARemoteAllowGrant) {
+  config::GrantTable table = fixture_table();
+  // Local and remote grants for one command: open. A remote grant in the deny
+  // map opens nothing.
+  table.allow["plugin:test|both"] = {local_grant("plugin:test|both", {"main"}),
+                                     remote_grant("plugin:test|both", "http://*", {"x"})};
+  EXPECT_EQ(config::commands_open_to_remote_content(table),
+            (std::vector<std::string>{"plugin:test|both", "plugin:test|remote"}));
+
+  const config::BuildConfiguration shipped = config::build_configuration();
+  EXPECT_EQ(config::commands_open_to_remote_content(shipped.permissions.grants),
+            std::vector<std::string>{});
+}
+
 TEST(PermissionCheck, ControlCharactersAreRefusedAndShownEscapedInFull) {
   const config::GrantTable table = fixture_table();
   struct EscapeCase {

@@ -100,6 +100,7 @@ class LocalContentTest(unittest.TestCase):
                          rejected("Command plugin:window|title has no handler"))
         self.assertEqual(r["not_granted"], refusal("plugin:probe|not_granted"))
         self.assertEqual(r["notification"], refusal("plugin:notification|notify"))
+        self.assertEqual(r["lone_surrogate"], refusal("plugin:probe|echo\ufffd"))
         self.assertEqual(r["uncloneable_arguments"]["settled"], "rejected")
         self.assertEqual(r["uncloneable_arguments"]["type"], "string")
         self.assertEqual(r["concurrent"], list(range(20)))

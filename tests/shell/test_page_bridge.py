@@ -116,7 +116,11 @@ class PageBridgeTest(unittest.TestCase):
     def test_control_characters_in_a_command_are_named_escaped_not_cut(self):
         self.assertEqual(self.results["control_characters"], [
             rejected_with("plugin:notification|notify\\u0000x"),
-            rejected_with("plugin:window|title\\u001b[0m\\u007f")])
+            rejected_with("plugin:window|title\\u001b[0m\\u007f"),
+            rejected_with("plugin:ventana|t\u00edtulo\U0001f6aa"),
+            # A lone surrogate has no UTF-8 form; the refusal names the whole
+            # command with U+FFFD in its place, not the part before it.
+            rejected_with("plugin:window|title\ufffdx")])
 
     def test_forged_origin_data_is_still_refused(self):
         r = self.results
