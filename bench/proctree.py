@@ -1,6 +1,8 @@
 """Reading a process and its descendants from /proc: the program's web and
 network processes are its children, and what the user pays for is the sum."""
+import collections
 import os
+import struct
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -70,6 +72,56 @@ def private_kib(pid):
     programs on the machine happen to map the same libraries."""
     path = f"/proc/{pid}/smaps_rollup"
     return _kilobytes(path, "Private_Clean") + _kilobytes(path, "Private_Dirty")
+
+
+def _resident_frames(pid):
+    """The page frame of every resident page the process maps, once per mapping."""
+    frames, ranges, start, end = [], [], 0, 0
+    with open(f"/proc/{pid}/smaps", encoding="ascii", errors="replace") as f:
+        for line in f:
+            head = line.split(" ", 1)[0]
+            if "-" in head and not head.endswith(":"):
+                start, end = (int(part, 16) for part in head.split("-"))
+            elif line.startswith("Rss:") and int(line.split()[1]) > 0:
+                ranges.append((start, end))
+    page = os.sysconf("SC_PAGE_SIZE")
+    with open(f"/proc/{pid}/pagemap", "rb", buffering=0) as pagemap:
+        for start, end in ranges:
+            # In slices: the engine reserves gigabytes of address space.
+            for at in range(start, end, page * 65536):
+                pagemap.seek(at // page * 8)
+                try:
+                    data = pagemap.read((min(end, at + page * 65536) - at) // page * 8)
+                except OSError:
+                    break
+                for (entry,) in struct.iter_unpack("<Q", data):
+                    frame = entry & ((1 << 55) - 1)
+                    if entry >> 63 and frame:
+                        frames.append(frame)
+    return frames
+
+
+def unique_kib(pids):
+    """Resident memory that only these processes map: what the machine gets
+    back when they exit. Unlike a sum of each process's private memory, it
+    counts pages the processes share among themselves (the engine's library
+    code run by the UI and the web process, say). Needs the page frame numbers
+    and /proc/kpagecount, which only root may read; None otherwise."""
+    in_tree = collections.Counter()
+    try:
+        for pid in pids:
+            in_tree.update(_resident_frames(pid))
+        if not in_tree:
+            return None  # frame numbers hidden: not root
+        unique = 0
+        with open("/proc/kpagecount", "rb", buffering=0) as counts:
+            for frame, mapped_here in in_tree.items():
+                counts.seek(frame * 8)
+                (mapped_anywhere,) = struct.unpack("<Q", counts.read(8))
+                unique += mapped_anywhere <= mapped_here
+    except OSError:
+        return None
+    return unique * os.sysconf("SC_PAGE_SIZE") // 1024
 
 
 def rss_kib(pid):

@@ -156,8 +156,10 @@ def measure(kind, command, args, options, equal_area):
         pids = proctree.tree(root)
         helpers = [pid for pid in pids if proctree.name(pid) in SANDBOX_HELPERS]
         main = [pid for pid in pids if pid not in helpers]
-        by_process = {f"{process_kind(pid, root)}[{pid}]": proctree.pss_kib(pid) / 1024
+        by_process = {f"{process_kind(pid, root)}[{pid}]":
+                      (proctree.pss_kib(pid) / 1024, proctree.private_kib(pid) / 1024)
                       for pid in pids}
+        unique = proctree.unique_kib(main)
         before = thread_snapshot(pids, root)
         window_start = time.monotonic()
         time.sleep(options.idle)
@@ -186,6 +188,7 @@ def measure(kind, command, args, options, equal_area):
             "beacon_ms": (beacon["time"] - started) * 1000,
             "pss_mib": sum(proctree.pss_kib(pid) for pid in main) / 1024,
             "private_mib": sum(proctree.private_kib(pid) for pid in main) / 1024,
+            "unique_mib": unique / 1024 if unique is not None else float("nan"),
             "helpers_pss_mib": sum(proctree.pss_kib(pid) for pid in helpers) / 1024,
             "helpers_private_mib": sum(proctree.private_kib(pid) for pid in helpers) / 1024,
             "idle_cpu_ms": cpu["tree"] * 1000,
@@ -200,7 +203,8 @@ def measure(kind, command, args, options, equal_area):
             "per_thread_cpu_ms": {k: v * 1000 for k, v in per_thread_cpu.items()},
             "poller_fetches_in_window": len(fetches),
             "loop_s": loop.get("loop_done", 0) / 1000,
-            "tree": " ".join(f"{k} {v:.1f}" for k, v in sorted(by_process.items())),
+            "tree": " ".join(f"{k} {pss:.1f}/{private:.1f}"
+                             for k, (pss, private) in sorted(by_process.items())),
             "page_area": "x".join(map(str, page_area(service) or ("?", "?"))),
         }
 
@@ -210,6 +214,7 @@ ROWS = [
     ("load beacon (ms)", "beacon_ms", "{:.0f}"),
     ("tree PSS after settling (MiB)", "pss_mib", "{:.1f}"),
     ("tree private memory (MiB)", "private_mib", "{:.1f}"),
+    ("tree unique memory (MiB, as root)", "unique_mib", "{:.1f}"),
     ("tree CPU over idle window (ms)", "idle_cpu_ms", "{:.1f}"),
     ("tree voluntary switches, idle", "idle_switches", "{:.0f}"),
     ("processes in tree", "processes", "{:.0f}"),
@@ -220,8 +225,8 @@ ROWS = [
     ("sandbox helpers: idle CPU (ms)", "helpers_idle_cpu_ms", "{:.1f}"),
     ("sandbox helpers: idle switches", "helpers_idle_switches", "{:.0f}"),
 ]
-SPREAD_ROWS = ("first_request_ms", "beacon_ms", "pss_mib", "private_mib", "idle_cpu_ms",
-               "idle_switches")
+SPREAD_ROWS = ("first_request_ms", "beacon_ms", "pss_mib", "private_mib", "unique_mib",
+               "idle_cpu_ms", "idle_switches")
 
 
 def print_table(results, options):
@@ -233,7 +238,7 @@ def print_table(results, options):
                     f"{key}={run[key]:.1f}" for _, key, _ in ROWS))
                 print(f"    page area {run['page_area']}; poller fetches in window "
                       f"{run['poller_fetches_in_window']}; threads ended in window "
-                      f"{run['threads_ended']}; PSS MiB by process: {run['tree']}")
+                      f"{run['threads_ended']}; PSS/private MiB by process: {run['tree']}")
                 busy = sorted(run["per_thread"].items(), key=lambda item: -item[1])
                 print("    switches by thread: " + ", ".join(
                     f"{label} {count}" for label, count in busy if count))
@@ -318,7 +323,8 @@ def main():
                 results[kind].append(run)
                 print(f"  {kind} run {len(results[kind])}: first / {run['first_request_ms']:.0f}"
                       f" ms, beacon {run['beacon_ms']:.0f} ms, PSS {run['pss_mib']:.1f} MiB,"
-                      f" private {run['private_mib']:.1f} MiB, idle CPU"
+                      f" private {run['private_mib']:.1f} MiB, unique {run['unique_mib']:.1f} MiB,"
+                      f" idle CPU"
                       f" {run['idle_cpu_ms']:.1f} ms, {run['idle_switches']} switches",
                       file=sys.stderr, flush=True)
     print_table(results, options)
