@@ -45,15 +45,19 @@ std::string with_names(std::string_view script, const config::GrantTable& grants
   return text;
 }
 
+// In the top-level document of every page, or, given an address pattern, only
+// of the pages whose address it matches.
 void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source,
-                          const char* world) {
+                          const char* world, const std::string* only_at = nullptr) {
+  const char* const allow_list[] = {only_at != nullptr ? only_at->c_str() : nullptr, nullptr};
+  const char* const* allowed = only_at != nullptr ? allow_list : nullptr;
   UserScriptOwner script(
       world == nullptr
           ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr)
           : webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                             nullptr, nullptr));
+                                             allowed, nullptr));
   webkit_user_content_manager_add_script(manager, script.get());
 }
 
@@ -222,8 +226,15 @@ void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
 
   // In this order at document start: the relay, the page's bridge, then the
   // plugins' scripts, which may use the bridge at once.
+  // The page's bridge refuses by itself what no grant opens to remote content.
+  // With nothing open to it, only local content can be allowed anything, and
+  // only its pages get the relay: the others are spared a script world, and
+  // the native end is out of their reach altogether.
   const config::GrantTable& grants = app.configuration->permissions.grants;
-  add_top_frame_script(manager, with_names(BRIDGE_RELAY_SCRIPT, grants), BRIDGE_WORLD);
+  const std::string local_pages = std::string(config::LOCAL_CONTENT_ORIGIN) + "/*";
+  add_top_frame_script(
+      manager, with_names(BRIDGE_RELAY_SCRIPT, grants), BRIDGE_WORLD,
+      config::commands_open_to_remote_content(grants).empty() ? &local_pages : nullptr);
   add_top_frame_script(manager, with_names(BRIDGE_PAGE_SCRIPT, grants), nullptr);
   for (const base::Plugin& plugin : app.plugins) {
     if (!plugin.page_script.empty()) add_top_frame_script(manager, plugin.page_script, nullptr);

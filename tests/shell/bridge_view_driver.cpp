@@ -98,8 +98,10 @@ gboolean give_up(gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: bridge_view_driver WINDOW_LABEL BASE_URI PAGE_FILE" << std::endl;
+  const bool remote_grant = argc == 4;
+  if (argc != 4 && !(argc == 5 && std::string_view(argv[4]) == "--no-remote-grant")) {
+    std::cerr << "usage: bridge_view_driver WINDOW_LABEL BASE_URI PAGE_FILE [--no-remote-grant]"
+              << std::endl;
     return 64;
   }
   std::ifstream file(argv[3]);
@@ -116,8 +118,10 @@ int main(int argc, char** argv) {
   add_local_main_grant(configuration.permissions.grants, "plugin:probe|echo");
   add_local_main_grant(configuration.permissions.grants, "plugin:probe|fails");
   add_local_main_grant(configuration.permissions.grants, "plugin:probe|answers_garbage");
-  add_remote_main_grant(configuration.permissions.grants, "plugin:probe|echo",
-                        "http://127.0.0.1:*/granted/*");
+  if (remote_grant) {
+    add_remote_main_grant(configuration.permissions.grants, "plugin:probe|echo",
+                          "http://127.0.0.1:*/granted/*");
+  }
 
   static shell::ApplicationState app;
   app.configuration = &configuration;

@@ -76,11 +76,12 @@ class LocalContentTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.xvfb.stop()
 
-    def report(self, window_label, base_uri, page=PROBE_PAGE):
+    def report(self, window_label, base_uri, page=PROBE_PAGE, remote_grant=True):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.xvfb.name,
                "HOME": os.environ.get("HOME", "/tmp"), "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
                "LANG": "C.UTF-8"}
-        done = subprocess.run([DRIVER, window_label, base_uri, page], env=env,
+        extra = [] if remote_grant else ["--no-remote-grant"]
+        done = subprocess.run([DRIVER, window_label, base_uri, page, *extra], env=env,
                               capture_output=True, text=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         report = json.loads(done.stdout.strip().splitlines()[-1])
@@ -104,6 +105,8 @@ class LocalContentTest(unittest.TestCase):
         self.assertEqual(r["uncloneable_arguments"]["settled"], "rejected")
         self.assertEqual(r["uncloneable_arguments"]["type"], "string")
         self.assertEqual(r["concurrent"], list(range(20)))
+        # The relay answers the top document, never a frame of another origin.
+        self.assertEqual(r["posted_answers"], [{"id": "top-control", "ok": True}])
 
     def test_local_content_in_another_window_is_refused(self):
         r = self.report("settings", LOCAL)
@@ -119,6 +122,19 @@ class LocalContentTest(unittest.TestCase):
                 r = self.report("main", base)
                 self.assertEqual(r["echo"], refusal("plugin:probe|echo"))
                 self.assertEqual(r["granted_without_handler"], refusal("plugin:window|title"))
+                self.assertEqual(r["posted_answers"], [{"id": "top-control", "ok": False}])
+
+    def test_with_nothing_open_to_remote_content_only_local_pages_get_the_relay(self):
+        r = self.report("main", LOCAL, remote_grant=False)
+        self.assertEqual(r["echo"]["settled"], "resolved")
+        self.assertEqual(r["posted_answers"], [{"id": "top-control", "ok": True}])
+        r = self.report("main", "http://127.0.0.1:9/granted/page.html", remote_grant=False)
+        self.assertEqual(r["echo"], refusal("plugin:probe|echo"))
+        self.assertEqual(r["lone_surrogate"], refusal("plugin:probe|echo\ufffd"))
+        # Refused in the page, in the native check's words; nothing relays
+        # what is posted past the bridge.
+        self.assertEqual(r["not_granted"], refusal("plugin:probe|not_granted"))
+        self.assertEqual(r["posted_answers"], [])
 
     def test_navigating_to_the_unserved_local_origin_does_not_make_content_local(self):
         # The load fails; the engine's error page would sit under the local
@@ -132,6 +148,7 @@ class LocalContentTest(unittest.TestCase):
         self.assertEqual(r["echo"], {"settled": "resolved", "value": {
             "operation": "echo", "arguments": {"a": 1, "text": "ñ", "list": [True, None]}}})
         self.assertEqual(r["failing_handler"], refusal("plugin:probe|fails"))
+        self.assertEqual(r["posted_answers"], [{"id": "top-control", "ok": True}])
 
     def test_a_load_in_progress_does_not_lend_its_address_to_the_shown_document(self):
         server = SlowServer(delay=6)

@@ -125,9 +125,9 @@ class PageBridgeTest(unittest.TestCase):
     def test_forged_origin_data_is_still_refused(self):
         r = self.results
         self.assertEqual(r["forged_arguments"], rejected_with("plugin:window|title"))
-        self.assertEqual(r["forged_fields"], [{"id": "forged-fields", "ok": False,
-                                               "error": refusal("plugin:app|version"),
-                                               "from_top": True}])
+        # Posted past the bridge, with fields that claim local content: the
+        # service page has no relay, so nothing answers, let alone allows.
+        self.assertEqual(r["forged_fields"], [])
 
     def test_frames_get_neither_the_page_script_nor_the_bridge(self):
         same = self.results["same_origin_frame"]
@@ -141,12 +141,11 @@ class PageBridgeTest(unittest.TestCase):
         self.assertTrue(cross["notification_native_or_absent"])
         self.assertFalse(cross["handler_visible"])
 
-    def test_requests_posted_by_a_cross_origin_frame_are_not_relayed(self):
+    def test_nothing_relays_requests_posted_past_the_bridge(self):
+        # Neither the frame's nor the top document's own: nothing is open to
+        # remote content, so the service page gets no relay.
         r = self.results
-        # The control: the same message from the top document is answered.
-        self.assertEqual(r["top_control"], [{"id": "top-control", "ok": False,
-                                             "error": refusal("plugin:window|title"),
-                                             "from_top": True}])
+        self.assertEqual(r["top_control"], [])
         self.assertEqual(r["answers_to_frame"], [])
 
 
