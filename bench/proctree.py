@@ -48,6 +48,11 @@ def cpu_seconds(pid):
         _, fields = _stat_fields(pid)
     except OSError:
         return 0.0
+    return _tick_seconds(fields)
+
+
+def _tick_seconds(fields):
+    """utime + stime from the fields of a stat file after the name, in seconds."""
     # Fields after the name start at field 3; utime and stime are fields 14 and 15.
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
@@ -167,4 +172,4 @@ def _thread_cpu_seconds(base, fields):
         with open(f"{base}/schedstat", encoding="ascii") as f:
             return int(f.read().split()[0]) / 1e9
     except (OSError, ValueError, IndexError):
-        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+        return _tick_seconds(fields)

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,10 @@ namespace {
 constexpr const char* BRIDGE_WORLD = "vidrana-bridge";
 constexpr const char* BRIDGE_HANDLER = "bridgeRequest";
 
-std::string with_names(std::string_view script, const config::GrantTable& grants) {
+// The script with the bridge's names, the commands open to remote content and
+// the local origin in place of its placeholders.
+std::string with_names(std::string_view script,
+                       const std::vector<std::string>& open_to_remote_content) {
   std::string text(script);
   auto substitute = [&](std::string_view placeholder, std::string_view value) {
     for (std::size_t at = text.find(placeholder); at != std::string::npos;
@@ -39,8 +43,7 @@ std::string with_names(std::string_view script, const config::GrantTable& grants
   substitute("@OBJECT@", PAGE_BRIDGE_OBJECT);
   substitute("@FLAG@", PAGE_DESKTOP_FLAG);
   substitute("@HANDLER@", BRIDGE_HANDLER);
-  substitute("@REMOTE_COMMANDS@",
-             nlohmann::json(config::commands_open_to_remote_content(grants)).dump());
+  substitute("@REMOTE_COMMANDS@", nlohmann::json(open_to_remote_content).dump());
   substitute("@LOCAL_ORIGIN@", nlohmann::json(config::LOCAL_CONTENT_ORIGIN).dump());
   return text;
 }
@@ -230,12 +233,12 @@ void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
   // With nothing open to it, only local content can be allowed anything, and
   // only its pages get the relay: the others are spared a script world, and
   // the native end is out of their reach altogether.
-  const config::GrantTable& grants = app.configuration->permissions.grants;
+  const std::vector<std::string> open_to_remote_content =
+      config::commands_open_to_remote_content(app.configuration->permissions.grants);
   const std::string local_pages = std::string(config::LOCAL_CONTENT_ORIGIN) + "/*";
-  add_top_frame_script(
-      manager, with_names(BRIDGE_RELAY_SCRIPT, grants), BRIDGE_WORLD,
-      config::commands_open_to_remote_content(grants).empty() ? &local_pages : nullptr);
-  add_top_frame_script(manager, with_names(BRIDGE_PAGE_SCRIPT, grants), nullptr);
+  add_top_frame_script(manager, with_names(BRIDGE_RELAY_SCRIPT, open_to_remote_content),
+                       BRIDGE_WORLD, open_to_remote_content.empty() ? &local_pages : nullptr);
+  add_top_frame_script(manager, with_names(BRIDGE_PAGE_SCRIPT, open_to_remote_content), nullptr);
   for (const base::Plugin& plugin : app.plugins) {
     if (!plugin.page_script.empty()) add_top_frame_script(manager, plugin.page_script, nullptr);
   }
