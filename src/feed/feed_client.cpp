@@ -175,11 +175,6 @@ bool may_carry_cookies(const UrlParts& hop, const UrlParts& origin) {
 
 // The options that stay the same for every request of the client's life.
 bool set_fixed_options(CURL* curl, const FeedClientSettings& settings) {
-  curl_blob roots{};
-  roots.data = const_cast<char*>(settings.root_certificates_pem.data());
-  roots.len = settings.root_certificates_pem.size();
-  roots.flags = CURL_BLOB_COPY;
-
   bool ok = true;
   const auto set = [&](CURLcode result) { ok = ok && result == CURLE_OK; };
   set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
@@ -190,12 +185,11 @@ bool set_fixed_options(CURL* curl, const FeedClientSettings& settings) {
   // Redirects are followed by request_feed itself, hop by hop, so that each
   // hop gets its own proxy and the Cookie decision.
   set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L));
-  // Only the built-in roots: the system bundle and directory that libcurl
-  // would otherwise read by default are switched off explicitly.
-  set(curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots));
+  // Only the settings' roots, lent to each exchange by perform_hop: the
+  // system bundle and directory that libcurl would otherwise read by default
+  // are switched off explicitly.
   set(curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr));
   set(curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr));
-  set(curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO_BLOB, &roots));
   set(curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO, nullptr));
   set(curl_easy_setopt(curl, CURLOPT_PROXY_CAPATH, nullptr));
   set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
@@ -226,8 +220,18 @@ bool perform_hop(CURL* curl, const FeedClientSettings& settings, Exchange& excha
       settings.desktop_proxies ? settings.desktop_proxies(url) : std::vector<std::string>{},
       settings.proxies, parts.scheme);
 
+  // The roots are lent rather than copied: two copies of some 200 KiB would
+  // otherwise stay in the handle all day. The settings move with the client,
+  // so the loan is made afresh for every exchange and ended after it.
+  curl_blob roots{};
+  roots.data = const_cast<char*>(settings.root_certificates_pem.data());
+  roots.len = settings.root_certificates_pem.size();
+  roots.flags = CURL_BLOB_NOCOPY;
+
   bool ok = true;
   const auto set = [&](CURLcode result) { ok = ok && result == CURLE_OK; };
+  set(curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &roots));
+  set(curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO_BLOB, &roots));
   set(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()));
   set(curl_easy_setopt(curl, CURLOPT_PROXY, route.proxy.c_str()));
   set(curl_easy_setopt(curl, CURLOPT_NOPROXY, route.no_proxy.c_str()));
@@ -241,6 +245,8 @@ bool perform_hop(CURL* curl, const FeedClientSettings& settings, Exchange& excha
   const CURLcode result = curl_easy_perform(curl);
   // Nothing of this exchange may be reached through the handle afterwards.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, nullptr);
+  curl_easy_setopt(curl, CURLOPT_PROXY_CAINFO_BLOB, nullptr);
   return result == CURLE_OK || exchange.status_refused;
 }
 
