@@ -47,8 +47,7 @@
 
   function invoke(command, args) {
     return new Promise(function (resolve, reject) {
-      var id = nextId++;
-      pending.set(id, {resolve: resolve, reject: reject});
+      var id;
       try {
         // Whole, as the relay sends it on: lone surrogates become U+FFFD.
         var name = String(command).toWellFormed();
@@ -58,10 +57,12 @@
         // process after every load. Whatever may be allowed goes on to the
         // native check, which alone decides.
         if (!OPEN_TO_REMOTE.has(name) && !isLocalDocument()) {
-          pending.delete(id);
           reject(refusalText(name));
           return;
         }
+        // Only a request that is sent waits for an answer.
+        id = nextId++;
+        pending.set(id, {resolve: resolve, reject: reject});
         post({channel: REQUEST, id: id, command: name,
               args: args === undefined ? {} : args}, '*');
       } catch (error) {
