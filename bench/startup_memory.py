@@ -20,6 +20,12 @@ are left out of the tree's figures and listed apart.
 `--page heavy` loads a heavy single-page application instead (bench/heavy_page.py)
 and reads memory once its navigation loop has run.
 
+`--start returning` measures the start of a returning user, the daily case:
+each browser first runs once in the same home, is given a session cookie and
+is closed, so the measured start finds what that run stored (the cookie
+store, where the browser keeps one, the HSTS store and the disk cache). The
+default, `--start first`, is a first start in an empty home.
+
 The mock service listens on the port of the origin that the program was built
 against (read from the CMakeCache.txt beside it), which that build's GUI tests
 share: the script holds /tmp/vidrana-mock-port-<port>.lock while it runs (so
@@ -123,6 +129,27 @@ def match_page_area(session, process, service, kind):
                                   10, what=f"{kind}'s page area after the resize")
 
 
+def leave_profile(session, service, kind, command, args):
+    """Runs the browser once on the small page, which sets a session cookie
+    as the service does at sign-in, and closes its window as a user would.
+    Then forgets that run's requests and reports."""
+    def page_with_cookie(request):
+        return 200, [("Content-Type", "text/html; charset=utf-8"),
+                     ("Set-Cookie", "sesion=0123456789abcdef; Path=/; Max-Age=864000; "
+                                    "HttpOnly; SameSite=Lax")], PAGE.encode()
+    service.routes["/"] = page_with_cookie
+    process = session.start_program(args=args, program=command)
+    harness.wait_until(lambda: service.requests_for("/report"), 60,
+                       what=f"{kind}'s load beacon in the run before")
+    time.sleep(2)  # the engine writes the cookie store a moment after it changes
+    session.close(session.window_of(process, timeout=60))
+    harness.wait_exit(process, 30)
+    del service.routes["/"]
+    with service.lock:
+        service.requests.clear()
+        service.reports.clear()
+
+
 def measure(kind, command, args, options, equal_area):
     with mock_port.open_session() as session:
         service = session.service
@@ -131,6 +158,8 @@ def measure(kind, command, args, options, equal_area):
         else:
             service.page = PAGE
         service.routes["/notifications"] = empty_feed
+        if options.start == "returning":
+            leave_profile(session, service, kind, command, args)
         started = time.monotonic()
         process = session.start_program(args=args, program=command)
 
@@ -245,8 +274,9 @@ def print_table(results, options):
         print()
     rows = ROWS + ([("heavy page: loop (s)", "loop_s", "{:.1f}")] if options.page == "heavy"
                    else [])
-    print(f"page {options.page}; medians of {len(ours)} + {len(reference)} alternating runs; "
-          f"settle {options.settle:g} s, idle window {options.idle:g} s")
+    print(f"page {options.page}, {options.start} start; medians of {len(ours)} + "
+          f"{len(reference)} alternating runs; settle {options.settle:g} s, "
+          f"idle window {options.idle:g} s")
     print(f"{'measure':<34}{'program':>10}{'MiniBrowser':>13}{'ratio':>8}")
     for label, key, form in rows:
         a = statistics.median(run[key] for run in ours)
@@ -287,6 +317,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="runs of each browser (default 5)")
     parser.add_argument("--page", choices=("small", "heavy"), default="small",
                         help="the small first page (default) or the heavy application")
+    parser.add_argument("--start", choices=("first", "returning"), default="first",
+                        help="a first start in an empty home (default), or a returning "
+                             "user's start on the profile of a run before")
     parser.add_argument("--idle", type=float, default=30.0,
                         help="idle window for CPU and wake-ups, in seconds (default 30)")
     parser.add_argument("--settle", type=float, default=8.0,
