@@ -14,10 +14,18 @@ unsigned retry_delay_seconds(unsigned failures);
 // so that a page that crashes the engine every time does not loop fast.
 unsigned crash_reload_delay_seconds(unsigned recent_crashes);
 
-enum class LoadFailure { Offline, NotFound, Refused, Certificate, Other };
+enum class LoadFailure {
+  Offline,
+  NotFound,
+  Refused,
+  Certificate,
+  Other,
+  Crashed,  // the web process kept ending; nothing retries by itself
+};
 
 // Our own page in place of the engine's error page: says what went wrong in
-// Spanish and offers a button that loads `uri` again.
+// Spanish and offers a button that loads `uri` again. It promises an
+// automatic retry except for Crashed.
 std::string load_failure_page(std::string_view uri, LoadFailure failure);
 
 }  // namespace page

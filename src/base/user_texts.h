@@ -1,0 +1,81 @@
+#pragma once
+
+// Every sentence the user sees, in Spanish, in one place so that they can be
+// read and reviewed together. Names and numbers go in through the small
+// functions below; the product name is passed in, never written out here.
+
+#include <string>
+#include <string_view>
+
+namespace texts {
+
+// Our page in place of a page that could not be loaded.
+inline std::string load_failure_heading(std::string_view product) {
+  return "No se puede abrir " + std::string(product);
+}
+inline constexpr std::string_view LOAD_FAILURE_OFFLINE =
+    "Parece que no hay conexión a internet. Comprueba la red.";
+inline constexpr std::string_view LOAD_FAILURE_NOT_FOUND =
+    "No se encontró el servidor. Comprueba la conexión a internet.";
+inline constexpr std::string_view LOAD_FAILURE_REFUSED = "El servidor no responde en este momento.";
+inline constexpr std::string_view LOAD_FAILURE_CERTIFICATE =
+    "No se pudo comprobar que la conexión sea segura, así que no se ha abierto.";
+inline constexpr std::string_view LOAD_FAILURE_OTHER =
+    "Ocurrió un problema de red al abrir la aplicación.";
+inline constexpr std::string_view LOAD_FAILURE_CRASHED =
+    "La página dejó de funcionar varias veces seguidas, así que no se ha vuelto a cargar sola. "
+    "Pulsa «Reintentar» cuando quieras abrirla de nuevo.";
+inline constexpr std::string_view LOAD_FAILURE_RETRYING = "Se volverá a intentar automáticamente.";
+inline constexpr std::string_view RETRY_BUTTON = "Reintentar";
+
+// One download.
+inline constexpr std::string_view DOWNLOAD_FINISHED_TITLE = "Descarga completada";
+inline std::string download_finished_body(std::string_view name) {
+  return "«" + std::string(name) + "» se guardó en la carpeta de descargas.";
+}
+inline constexpr std::string_view DOWNLOAD_FAILED_TITLE = "La descarga falló";
+inline std::string download_failed_body(std::string_view name) {
+  return "No se pudo descargar «" + std::string(name) + "». Vuelve a intentarlo.";
+}
+
+// Several downloads that ended close together, in one notification.
+inline std::string downloads_finished_title(unsigned finished) {
+  if (finished == 1) return "1 descarga completada";
+  return std::to_string(finished) + " descargas completadas";
+}
+inline std::string downloads_failed_title(unsigned failed) {
+  if (failed == 1) return "1 descarga falló";
+  return std::to_string(failed) + " descargas fallaron";
+}
+inline constexpr std::string_view DOWNLOADS_SAVED_ONE = "Se guardó en la carpeta de descargas.";
+inline constexpr std::string_view DOWNLOADS_SAVED_MANY = "Se guardaron en la carpeta de descargas.";
+inline std::string downloads_also_failed(unsigned failed) {
+  if (failed == 1) return "1 descarga falló; vuelve a intentarlo.";
+  return std::to_string(failed) + " descargas fallaron; vuelve a intentarlo.";
+}
+inline constexpr std::string_view DOWNLOADS_TRY_AGAIN = "Vuelve a intentarlo.";
+
+// A site that starts several downloads by itself.
+inline std::string several_downloads_question(std::string_view site) {
+  return "¿Permitir que «" + std::string(site) + "» descargue varios archivos?";
+}
+inline constexpr std::string_view SEVERAL_DOWNLOADS_DETAIL =
+    "La página intenta descargar varios archivos seguidos sin que hayas hecho clic. "
+    "La respuesta vale hasta que cierres la aplicación.";
+inline constexpr std::string_view BLOCK_BUTTON = "_Bloquear";
+inline constexpr std::string_view ALLOW_BUTTON = "_Permitir";
+
+// Handing an address to another application.
+inline std::string handout_question(std::string_view scheme, std::string_view application) {
+  return "¿Abrir el enlace «" + std::string(scheme) + ":» con " + std::string(application) + "?";
+}
+inline constexpr std::string_view HANDOUT_DETAIL =
+    "La página quiere abrir un enlace en otra aplicación.";
+inline std::string no_application_notice(std::string_view scheme) {
+  return "No hay ninguna aplicación para abrir enlaces «" + std::string(scheme) + ":»";
+}
+inline constexpr std::string_view CANCEL_BUTTON = "_Cancelar";
+inline constexpr std::string_view OPEN_BUTTON = "_Abrir";
+inline constexpr std::string_view ACCEPT_BUTTON = "_Aceptar";
+
+}  // namespace texts
