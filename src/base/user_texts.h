@@ -29,6 +29,7 @@ inline constexpr std::string_view LOAD_FAILURE_RETRYING = "Se volverá a intenta
 inline constexpr std::string_view RETRY_BUTTON = "Reintentar";
 
 // One download.
+inline constexpr std::string_view UNNAMED_DOWNLOAD = "descarga";  // a file name
 inline constexpr std::string_view DOWNLOAD_FINISHED_TITLE = "Descarga completada";
 inline std::string download_finished_body(std::string_view name) {
   return "«" + std::string(name) + "» se guardó en la carpeta de descargas.";

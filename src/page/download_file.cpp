@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/user_texts.h"
+
 namespace page {
 namespace {
 
@@ -52,7 +54,7 @@ std::string safe_download_name(std::string_view suggested) {
   std::size_t first = name.find_first_not_of(". ");
   name = first == std::string::npos ? std::string() : name.substr(first);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (name.empty()) return "descarga";
+  if (name.empty()) return std::string(texts::UNNAMED_DOWNLOAD);
   if (name.size() > MAX_NAME_BYTES) {
     std::size_t dot = extension_start(name);
     std::string_view extension = std::string_view(name).substr(dot);
@@ -108,13 +110,11 @@ bool download_complete(std::uint64_t received, std::uint64_t announced, bool rec
 }
 
 notify::NotificationContent download_finished_message(std::string_view name) {
-  return {"Descarga completada",
-          "«" + std::string(name) + "» se guardó en la carpeta de descargas."};
+  return {std::string(texts::DOWNLOAD_FINISHED_TITLE), texts::download_finished_body(name)};
 }
 
 notify::NotificationContent download_failed_message(std::string_view name) {
-  return {"La descarga falló",
-          "No se pudo descargar «" + std::string(name) + "». Vuelve a intentarlo."};
+  return {std::string(texts::DOWNLOAD_FAILED_TITLE), texts::download_failed_body(name)};
 }
 
 }  // namespace page

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/user_texts.h"
+#include "config/identity.h"
+
 namespace page {
 namespace {
 
@@ -36,17 +39,19 @@ std::string escape_html(std::string_view text) {
 std::string_view explanation(LoadFailure failure) {
   switch (failure) {
     case LoadFailure::Offline:
-      return "Parece que no hay conexión a internet. Comprueba la red.";
+      return texts::LOAD_FAILURE_OFFLINE;
     case LoadFailure::NotFound:
-      return "No se encontró el servidor. Comprueba la conexión a internet.";
+      return texts::LOAD_FAILURE_NOT_FOUND;
     case LoadFailure::Refused:
-      return "El servidor no responde en este momento.";
+      return texts::LOAD_FAILURE_REFUSED;
     case LoadFailure::Certificate:
-      return "No se pudo comprobar que la conexión sea segura, así que no se ha abierto.";
+      return texts::LOAD_FAILURE_CERTIFICATE;
+    case LoadFailure::Crashed:
+      return texts::LOAD_FAILURE_CRASHED;
     case LoadFailure::Other:
       break;
   }
-  return "Ocurrió un problema de red al abrir la aplicación.";
+  return texts::LOAD_FAILURE_OTHER;
 }
 
 }  // namespace
@@ -63,24 +68,31 @@ unsigned crash_reload_delay_seconds(unsigned recent_crashes) {
 }
 
 std::string load_failure_page(std::string_view uri, LoadFailure failure) {
-  std::string target = escape_html(uri);
-  std::string page =
-      "<!doctype html><html lang=\"es\"><head><meta charset=\"utf-8\">"
-      "<title>Vidrana</title><style>"
+  std::string page = "<!doctype html><html lang=\"es\"><head><meta charset=\"utf-8\"><title>";
+  page += escape_html(PRODUCT_NAME);
+  page +=
+      "</title><style>"
       "body{font-family:sans-serif;background:#f5f6f8;color:#222;display:flex;"
       "align-items:center;justify-content:center;height:100vh;margin:0}"
       "main{max-width:34em;text-align:center}"
       "button{font-size:1em;padding:.6em 1.6em;border-radius:6px;border:0;"
       "background:#1f5fbf;color:#fff;cursor:pointer}"
-      "</style></head><body><main><h1>No se puede abrir Vidrana</h1><p>";
+      "</style></head><body><main><h1>";
+  page += escape_html(texts::load_failure_heading(PRODUCT_NAME));
+  page += "</h1><p>";
   page += escape_html(explanation(failure));
-  page +=
-      "</p><p>Se volverá a intentar automáticamente.</p>"
-      "<p><button id=\"reintentar\" data-uri=\"";
-  page += target;
-  page +=
-      "\" onclick=\"location.href=this.dataset.uri\">Reintentar</button></p>"
-      "</main></body></html>";
+  page += "</p>";
+  // Nothing retries a page whose web process kept ending: only the button.
+  if (failure != LoadFailure::Crashed) {
+    page += "<p>";
+    page += escape_html(texts::LOAD_FAILURE_RETRYING);
+    page += "</p>";
+  }
+  page += "<p><button id=\"reintentar\" data-uri=\"";
+  page += escape_html(uri);
+  page += "\" onclick=\"location.href=this.dataset.uri\">";
+  page += escape_html(texts::RETRY_BUTTON);
+  page += "</button></p></main></body></html>";
   return page;
 }
 

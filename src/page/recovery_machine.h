@@ -46,8 +46,8 @@ struct RecoveryAction {
   Type type;
   std::string uri;                           // ShowErrorPage, Load
   LoadFailure failure = LoadFailure::Other;  // ShowErrorPage
-  unsigned delay_seconds =
-      0;  // ScheduleRetry, ScheduleCrashReload (a schedule replaces the pending one of its kind)
+  // ScheduleRetry, ScheduleCrashReload (a schedule replaces the pending one of its kind)
+  unsigned delay_seconds = 0;
 
   bool operator==(const RecoveryAction&) const = default;
 };
