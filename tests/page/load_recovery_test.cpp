@@ -30,4 +30,16 @@ TEST(LoadFailurePage, IsSpanishAndEscapesTheAddress) {
   EXPECT_NE(page.find("&quot;&gt;&lt;script&gt;"), std::string::npos);
 }
 
+TEST(LoadFailurePage, OnlyACrashedPageLeavesTheRetryToTheUser) {
+  for (page::LoadFailure failure :
+       {page::LoadFailure::Offline, page::LoadFailure::NotFound, page::LoadFailure::Refused,
+        page::LoadFailure::Certificate, page::LoadFailure::Other, page::LoadFailure::Crashed}) {
+    std::string page = page::load_failure_page("https://a.test/", failure);
+    bool crashed = failure == page::LoadFailure::Crashed;
+    EXPECT_EQ(page.find("automáticamente") == std::string::npos, crashed) << page;
+    EXPECT_NE(page.find("data-uri=\"https://a.test/\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<title>Vidrana</title>"), std::string::npos);
+  }
+}
+
 }  // namespace
