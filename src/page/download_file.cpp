@@ -1,5 +1,6 @@
 #include "page/download_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -12,6 +13,11 @@
 
 namespace page {
 namespace {
+
+constexpr std::string_view TEMPORARY_PREFIX = ".vidrana-descarga-";
+constexpr std::string_view TEMPORARY_SUFFIX = ".part";
+// The engine writes under the destination's name with this added until done.
+constexpr std::string_view ENGINE_WORKING_SUFFIX = ".wkdownload";
 
 constexpr std::size_t MAX_NAME_BYTES = 200;
 constexpr int MAX_NUMBERED = 9999;
@@ -81,10 +87,51 @@ std::optional<std::string> download_directory(std::optional<std::string_view> xd
   return std::nullopt;
 }
 
-std::string temporary_download_name(std::uint64_t random) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random));
-  return std::string(".vidrana-descarga-") + text + ".part";
+std::string temporary_download_name(long process, std::uint64_t random) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%ld-%016llx", process, static_cast<unsigned long long>(random));
+  return std::string(TEMPORARY_PREFIX) + text + std::string(TEMPORARY_SUFFIX);
+}
+
+std::optional<long> temporary_download_writer(std::string_view name) {
+  if (name.ends_with(ENGINE_WORKING_SUFFIX)) name.remove_suffix(ENGINE_WORKING_SUFFIX.size());
+  if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
+  name.remove_prefix(TEMPORARY_PREFIX.size());
+  name.remove_suffix(TEMPORARY_SUFFIX.size());
+  std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9) return std::nullopt;
+  std::string_view random = name.substr(dash + 1);
+  if (random.size() != 16 ||
+      random.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  long process = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    process = process * 10 + (c - '0');
+  }
+  if (process <= 0) return std::nullopt;
+  return process;
+}
+
+std::vector<std::string> remove_stale_downloads(const std::string& directory,
+                                                const std::function<bool(long)>& is_running) {
+  std::vector<std::string> removed;
+  DIR* folder = opendir(directory.c_str());
+  if (folder == nullptr) return removed;
+  while (const dirent* entry = readdir(folder)) {
+    std::optional<long> writer = temporary_download_writer(entry->d_name);
+    if (!writer || is_running(*writer)) continue;
+    // Regular files only, never through a link.
+    struct stat status {};
+    if (fstatat(dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode)) {
+      continue;
+    }
+    if (unlinkat(dirfd(folder), entry->d_name, 0) == 0) removed.emplace_back(entry->d_name);
+  }
+  closedir(folder);
+  return removed;
 }
 
 base::Result<std::string> keep_download(const std::string& temporary_path,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "notify/notification_content.h"
@@ -25,8 +27,19 @@ std::optional<std::string> download_directory(std::optional<std::string_view> xd
                                               std::optional<std::string_view> home);
 
 // A hidden name in the download folder that the engine writes to until the
-// download is complete.
-std::string temporary_download_name(std::uint64_t random);
+// download is complete. It names the process that writes it, so that a later
+// run can tell a partial file of a run that ended from one still being written.
+std::string temporary_download_name(long process, std::uint64_t random);
+
+// The process named by one of our temporary names (or the engine's working
+// name for it); nothing for any other name.
+std::optional<long> temporary_download_writer(std::string_view name);
+
+// Removes from `directory` the partial files that runs no longer running left
+// (killed, crashed): only regular files under our own temporary names.
+// Returns the names it removed.
+std::vector<std::string> remove_stale_downloads(const std::string& directory,
+                                                const std::function<bool(long)>& is_running);
 
 // Moves the complete temporary file to the first free name of "name",
 // "name (1).ext", "name (2).ext", … in `directory`, never replacing a file,

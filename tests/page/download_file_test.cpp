@@ -1,8 +1,10 @@
 #include "page/download_file.h"
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -87,7 +89,7 @@ class KeepDownload : public ::testing::Test {
 TEST_F(KeepDownload, TakesTheFirstFreeNameAndNeverReplaces) {
   write("presupuesto-42.pdf", "first", fs::perms::owner_read | fs::perms::owner_write);
   write("presupuesto-42 (1).pdf", "second", fs::perms::owner_read | fs::perms::owner_write);
-  std::string temporary = write(page::temporary_download_name(7), "third",
+  std::string temporary = write(page::temporary_download_name(42, 7), "third",
                                 fs::perms::owner_all | fs::perms::group_exec);
 
   base::Result<std::string> kept = page::keep_download(temporary, directory_, "presupuesto-42.pdf");
@@ -108,10 +110,37 @@ TEST_F(KeepDownload, AMissingTemporaryFileFailsAndTouchesNothing) {
   EXPECT_EQ(read("a.txt"), "kept");
 }
 
-TEST(TemporaryDownloadName, IsHidden) {
-  std::string name = page::temporary_download_name(0xabcdef);
+TEST(TemporaryDownloadName, IsHiddenAndNamesItsWriter) {
+  std::string name = page::temporary_download_name(4242, 0xabcdef);
   EXPECT_TRUE(name.starts_with("."));
-  EXPECT_NE(name, page::temporary_download_name(0xabcdf0));
+  EXPECT_NE(name, page::temporary_download_name(4242, 0xabcdf0));
+  EXPECT_EQ(page::temporary_download_writer(name), 4242);
+  EXPECT_EQ(page::temporary_download_writer(name + ".wkdownload"), 4242);
+  for (const char* other : {"presupuesto.pdf", ".vidrana-descarga-0000000000abcdef.part",
+                            ".vidrana-descarga-x-0000000000abcdef.part",
+                            ".vidrana-descarga-12-0000000000abcdef.part.bak", ".part"}) {
+    EXPECT_FALSE(page::temporary_download_writer(other)) << other;
+  }
+}
+
+TEST_F(KeepDownload, StaleRemovesOnlyPartialFilesOfRunsThatEnded) {
+  std::string ended = page::temporary_download_name(111, 1);
+  std::string running = page::temporary_download_name(222, 2);
+  write(ended, "partial", fs::perms::owner_read | fs::perms::owner_write);
+  write(ended + ".wkdownload", "partial", fs::perms::owner_read | fs::perms::owner_write);
+  write(running, "partial", fs::perms::owner_read | fs::perms::owner_write);
+  write("presupuesto.pdf", "kept", fs::perms::owner_read | fs::perms::owner_write);
+  // A link under our name is not ours to follow or remove.
+  std::string linked = page::temporary_download_name(111, 3);
+  fs::create_symlink(directory_ + "/presupuesto.pdf", directory_ + "/" + linked);
+
+  std::vector<std::string> removed =
+      page::remove_stale_downloads(directory_, [](long process) { return process == 222; });
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{ended, ended + ".wkdownload"}));
+  EXPECT_TRUE(fs::exists(directory_ + "/" + running));
+  EXPECT_TRUE(fs::is_symlink(directory_ + "/" + linked));
+  EXPECT_EQ(read("presupuesto.pdf"), "kept");
 }
 
 TEST(DownloadMessages, NameTheFile) {

@@ -1,0 +1,21 @@
+#pragma once
+
+// Inside the shell only: closing the application from its main window.
+
+namespace shell {
+
+struct ApplicationState;
+class ViewOwner;
+
+// The user closes the main window: downloads in flight are asked about first,
+// then each window the page opened is asked to close (its page's beforeunload
+// question included), then the main window's page.
+void request_quit(ApplicationState& app, ViewOwner& main);
+
+// A window has closed: while quitting, the next one is asked.
+void window_closed(ApplicationState& app);
+
+// The user chose to stay on a page: quitting stops there.
+void quit_abandoned(ApplicationState& app);
+
+}  // namespace shell

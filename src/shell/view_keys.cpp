@@ -1,0 +1,123 @@
+// The keys and mouse buttons that every desktop web client has: back and
+// forward, reload, stop, zoom. The page zoom is kept across restarts when the
+// session is.
+
+#include <optional>
+#include <string>
+
+#include "config/zoom_file.h"
+#include "shell/application_state.h"
+#include "shell/view_owner.h"
+
+namespace shell {
+namespace {
+
+// A wheel spin or a held key is one change to keep, not one per step.
+constexpr unsigned ZOOM_QUIET_MS = 1000;
+
+std::optional<std::string> zoom_file(const ApplicationState& app) {
+  if (!app.plan.data_directory) return std::nullopt;
+  return *app.plan.data_directory + "/" + config::ZOOM_FILE_NAME;
+}
+
+page::KeyModifiers modifiers_of(guint state) {
+  page::KeyModifiers modifiers;
+  modifiers.control = (state & GDK_CONTROL_MASK) != 0;
+  modifiers.shift = (state & GDK_SHIFT_MASK) != 0;
+  modifiers.alt = (state & GDK_MOD1_MASK) != 0;
+  return modifiers;
+}
+
+}  // namespace
+
+void ViewOwner::restore_zoom() {
+  if (std::optional<std::string> path = zoom_file(app_)) {
+    webkit_web_view_set_zoom_level(view_, config::read_zoom_level(*path));
+  }
+}
+
+void ViewOwner::set_zoom(double level) {
+  webkit_web_view_set_zoom_level(view_, level);
+  if (!zoom_file(app_)) return;
+  zoom_to_save_ = level;
+  zoom_quiet_ = glib::SourceOwner(g_timeout_add(ZOOM_QUIET_MS, zoom_quiet_cb, this));
+}
+
+gboolean ViewOwner::zoom_quiet_cb(gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  owner->zoom_quiet_.forget();
+  owner->flush_zoom();
+  return G_SOURCE_REMOVE;
+}
+
+void ViewOwner::flush_zoom() {
+  zoom_quiet_.reset();
+  std::optional<double> level = std::exchange(zoom_to_save_, std::nullopt);
+  std::optional<std::string> path = zoom_file(app_);
+  // A level that cannot be kept still applies to this run.
+  if (level && path) (void)config::write_zoom_level(*path, *level);
+}
+
+// True when the event was ours to handle.
+bool ViewOwner::carry_out_command(page::ViewCommand command) {
+  switch (command) {
+    case page::ViewCommand::None:
+      return false;
+    case page::ViewCommand::Back:
+      if (webkit_web_view_can_go_back(view_)) webkit_web_view_go_back(view_);
+      return true;
+    case page::ViewCommand::Forward:
+      if (webkit_web_view_can_go_forward(view_)) webkit_web_view_go_forward(view_);
+      return true;
+    case page::ViewCommand::Reload:
+      webkit_web_view_reload(view_);
+      return true;
+    case page::ViewCommand::ReloadBypassingCache:
+      webkit_web_view_reload_bypass_cache(view_);
+      return true;
+    case page::ViewCommand::StopLoading:
+      // The page also gets Escape: it closes its own dialogs with it.
+      if (webkit_web_view_is_loading(view_)) webkit_web_view_stop_loading(view_);
+      return false;
+    case page::ViewCommand::ZoomIn:
+      set_zoom(page::zoom_in(webkit_web_view_get_zoom_level(view_)));
+      return true;
+    case page::ViewCommand::ZoomOut:
+      set_zoom(page::zoom_out(webkit_web_view_get_zoom_level(view_)));
+      return true;
+    case page::ViewCommand::ZoomReset:
+      set_zoom(1.0);
+      return true;
+  }
+  return false;
+}
+
+gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  page::note_user_input(owner->activation_);
+  return owner->carry_out_command(
+      page::command_for_key(event->keyval, modifiers_of(event->state)));
+}
+
+gboolean ViewOwner::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event, gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  if (event->type != GDK_BUTTON_PRESS) return FALSE;
+  page::note_user_input(owner->activation_);
+  return owner->carry_out_command(page::command_for_button(event->button));
+}
+
+gboolean ViewOwner::scrolled_cb(GtkWidget* /*view*/, GdkEventScroll* event, gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
+  // A touchpad sends many small steps: one zoom step per wheel notch's worth.
+  double& pending = owner->scroll_pending_;
+  if (event->direction == GDK_SCROLL_UP) pending -= 1;
+  if (event->direction == GDK_SCROLL_DOWN) pending += 1;
+  if (event->direction == GDK_SCROLL_SMOOTH) pending += event->delta_y;
+  if (pending > -1 && pending < 1) return TRUE;
+  page::ViewCommand command = pending < 0 ? page::ViewCommand::ZoomIn : page::ViewCommand::ZoomOut;
+  pending = 0;
+  return owner->carry_out_command(command);
+}
+
+}  // namespace shell

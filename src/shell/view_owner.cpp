@@ -1,0 +1,177 @@
+#include "shell/view_owner.h"
+
+#include <algorithm>
+
+#include "glib/object_owner.h"
+#include "shell/application_state.h"
+#include "shell/page_bridge.h"
+#include "shell/quitting.h"
+#include "shell/web_context.h"
+
+namespace shell {
+namespace {
+
+constexpr int PAGE_OPENED_WIDTH = 900;
+constexpr int PAGE_OPENED_HEIGHT = 700;
+
+}  // namespace
+
+ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related)
+    : app_(app), spec_(spec), page_opened_(related != nullptr) {
+  serial_ = app_.next_serial++;
+  label_ = page_opened_ ? "popup-" + std::to_string(serial_) : spec_.label;
+
+  auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
+  if (related != nullptr) {
+    // Related: the opener's session, settings and web process.
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+        content_manager.get(), "settings", webkit_web_view_get_settings(related), nullptr));
+  } else {
+    auto settings = glib::adopt_object(webkit_settings_new());
+    webkit_settings_set_user_agent(settings.get(), spec_.user_agent.c_str());
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                         shared_web_context(app_), "user-content-manager",
+                                         content_manager.get(), "settings", settings.get(),
+                                         nullptr));
+  }
+  g_object_ref_sink(view_);
+  // The manager, and with it the sender, outlives the view, which holds it: the
+  // sender finds the owner by serial, or no one once it has gone.
+  install_page_bridge(content_manager.get(), app_, [&app = app_, serial = serial_] {
+    ViewOwner* owner = owner_of(app, serial);
+    if (owner == nullptr) return config::RequestSender{"", "", config::content_origin_of({})};
+    std::optional<std::string_view> committed;
+    if (owner->committed_uri()) committed = *owner->committed_uri();
+    return config::RequestSender{owner->label(), owner->label(),
+                                 config::content_origin_of(committed)};
+  });
+
+  {
+    std::lock_guard lock(app_.windows_mutex);
+    app_.windows.push_back(WindowEntry{label_, serial_, nullptr, view_, page_opened_, this});
+  }
+  connect_signals();
+  restore_zoom();
+}
+
+ViewOwner::~ViewOwner() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  if (network_handler_ != 0) {
+    g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
+  }
+  if (question_ != nullptr) gtk_widget_destroy(question_);
+  if (leave_dialog_ != nullptr) gtk_widget_destroy(leave_dialog_);
+  if (leave_question_ != nullptr) {
+    webkit_script_dialog_close(leave_question_);
+    webkit_script_dialog_unref(leave_question_);
+  }
+  flush_zoom();
+  g_object_unref(view_);
+}
+
+void ViewOwner::connect_signals() {
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), this);
+  g_signal_connect(view_, "create", G_CALLBACK(create_cb), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(tls_failed_cb), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
+  g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
+  gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
+  network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                      G_CALLBACK(network_changed_cb), this);
+}
+
+// Once per view, whatever asks for it and however often.
+void ViewOwner::build_window() {
+  if (window_ != nullptr) return;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), spec_.title.c_str());
+  int width = spec_.inner_size.width;
+  int height = spec_.inner_size.height;
+  if (page_opened_) {
+    // The size the page asked for with window.open, where it asked for one.
+    GdkRectangle requested{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_),
+                                          &requested);
+    width = requested.width > 0 ? requested.width : PAGE_OPENED_WIDTH;
+    height = requested.height > 0 ? requested.height : PAGE_OPENED_HEIGHT;
+  }
+  gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+  if (spec_.min_inner_size) {
+    GdkGeometry geometry{};
+    geometry.min_width = spec_.min_inner_size->width;
+    geometry.min_height = spec_.min_inner_size->height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (spec_.centered || page_opened_) {
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // Connected on the window, so that they run before the view sees the key.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(window_destroyed_cb), this);
+  {
+    std::lock_guard lock(app_.windows_mutex);
+    for (WindowEntry& entry : app_.windows) {
+      if (entry.serial == serial_) entry.window = window_;
+    }
+  }
+}
+
+// The window is gone (or never came): the owner leaves the list and goes.
+void ViewOwner::forget_window() {
+  bool main_left = false;
+  {
+    std::lock_guard lock(app_.windows_mutex);
+    std::erase_if(app_.windows, [&](const WindowEntry& entry) { return entry.serial == serial_; });
+    main_left = std::none_of(app_.windows.begin(), app_.windows.end(),
+                             [](const WindowEntry& entry) { return !entry.secondary; });
+  }
+  ApplicationState& app = app_;
+  bool was_main = !page_opened_;
+  delete this;
+  if (was_main && main_left) {
+    app.on_event(RunEvent::ExitRequested);
+    gtk_main_quit();
+    return;
+  }
+  window_closed(app);
+}
+
+WebKitWebView* ViewOwner::open_related_window() {
+  WebViewWindowSpec spec = spec_;
+  spec.min_inner_size.reset();
+  spec.centered = true;
+  ViewOwner* opened = open_view_window(app_, spec, view_);
+  return opened->view();
+}
+
+ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {
+  for (const WindowEntry& entry : app.windows) {
+    if (entry.serial == serial) return entry.owner;
+  }
+  return nullptr;
+}
+
+ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
+                            WebKitWebView* related) {
+  auto* owner = new ViewOwner(app, spec, related);
+  if (related != nullptr) return owner;  // its window comes with "ready-to-show"
+  owner->build_window();
+  // Load before showing. Shown before its first load, the view's web process
+  // is taken for one without a visible page: the engine then pings it over
+  // IPC 20 s after the load and again after every doubled interval, waking
+  // both processes while the page sits idle in plain view.
+  webkit_web_view_load_uri(owner->view(), spec.url.text.c_str());
+  gtk_widget_show_all(owner->window());
+  return owner;
+}
+
+}  // namespace shell

@@ -1,0 +1,146 @@
+#pragma once
+
+// Inside the shell only: the one owner of each web view and its window.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "glib/source_owner.h"
+#include "page/key_command.h"
+#include "page/recovery_machine.h"
+#include "page/user_activation.h"
+#include "shell/window.h"
+
+namespace shell {
+
+struct ApplicationState;
+
+// Everything that belongs to one web view: its window, the address its page
+// committed, its load recovery, its closing, its zoom and the one question it
+// may have open. Every kind of window is made by `open_view_window`, so a
+// behaviour attached here reaches them all. The owner lives until its window
+// is destroyed (or its view goes without ever having had one) and deletes
+// itself then. Main thread only.
+class ViewOwner {
+ public:
+  ViewOwner(const ViewOwner&) = delete;
+  ViewOwner& operator=(const ViewOwner&) = delete;
+
+  const std::string& label() const { return label_; }
+  std::uint64_t serial() const { return serial_; }
+  // A window the page opened: closing it never ends the application.
+  bool page_opened() const { return page_opened_; }
+  WebKitWebView* view() const { return view_; }
+  GtkWidget* window() const { return window_; }
+  // The address of the document the view shows, taken when its load commits:
+  // while a load is being decided or in progress the view's own URI may
+  // already name the next one.
+  const std::optional<std::string>& committed_uri() const { return committed_uri_; }
+
+  // Asks the page (its beforeunload) and closes the window once the page lets
+  // it go, or when the page does not answer in time.
+  void request_close();
+  // Closes the window without asking the page.
+  void close_now();
+  // A pending zoom level is written now rather than after its quiet time.
+  void flush_zoom();
+
+  // A second window of ours whose view is related to this one: same session
+  // and web process, so that window.opener works. Built by the one factory.
+  WebKitWebView* open_related_window();
+
+ private:
+  friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
+                                     WebKitWebView* related);
+  ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related);
+  ~ViewOwner();
+
+  void connect_signals();
+  void build_window();
+  void forget_window();
+
+  // Navigation and new windows (view_navigation.cpp).
+  static gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer);
+  static GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void ready_to_show_cb(WebKitWebView*, gpointer);
+  enum class Route { Navigation, NewWindowPolicy, CreateWindow };
+  bool carry_out_navigation(WebKitNavigationAction* action, Route route);
+  bool decide_response(WebKitResponsePolicyDecision* decision);
+  void hand_to_desktop(const std::string& uri);
+  void ask_then_hand_out(const std::string& uri);
+  static void question_answered_cb(GtkDialog*, gint, gpointer);
+
+  // Loads, failures and the web process (view_recovery.cpp).
+  static void load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+  static gboolean tls_failed_cb(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags,
+                                gpointer);
+  static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer);
+  static void network_changed_cb(GNetworkMonitor*, gboolean, gpointer);
+  static gboolean retry_due_cb(gpointer);
+  static gboolean crash_reload_due_cb(gpointer);
+  void recover(const page::RecoveryEvent& event);
+
+  // Keys, buttons and zoom (view_keys.cpp).
+  static gboolean key_pressed_cb(GtkWidget*, GdkEventKey*, gpointer);
+  static gboolean button_pressed_cb(GtkWidget*, GdkEventButton*, gpointer);
+  static gboolean scrolled_cb(GtkWidget*, GdkEventScroll*, gpointer);
+  static gboolean zoom_quiet_cb(gpointer);
+  void restore_zoom();
+  void set_zoom(double level);
+  bool carry_out_command(page::ViewCommand command);
+
+  // Closing (view_closing.cpp).
+  static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer);
+  static void window_destroyed_cb(GtkWidget*, gpointer);
+  static void view_close_cb(WebKitWebView*, gpointer);
+  static gboolean close_bound_cb(gpointer);
+  static gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog*, gpointer);
+  static void leave_answered_cb(GtkDialog*, gint, gpointer);
+
+  ApplicationState& app_;
+  WebViewWindowSpec spec_;
+  std::string label_;
+  std::uint64_t serial_;
+  bool page_opened_;
+  WebKitWebView* view_;     // one strong reference
+  GtkWidget* window_ = nullptr;
+  gulong network_handler_ = 0;
+
+  std::optional<std::string> committed_uri_;
+
+  page::RecoveryState recovery_;
+  // Set while our own failure page is on its way: its commit is ours.
+  std::optional<std::string> error_page_uri_;
+  glib::SourceOwner retry_;
+  glib::SourceOwner crash_reload_;
+
+  glib::SourceOwner close_bound_;
+
+  double scroll_pending_ = 0;
+  std::optional<double> zoom_to_save_;
+  glib::SourceOwner zoom_quiet_;
+
+  page::UserActivation activation_;
+  // The one question this window may have open; further ones are dropped.
+  GtkWidget* question_ = nullptr;
+  std::string question_uri_;
+  // The page's "leave this page?" question, answered by the user.
+  WebKitScriptDialog* leave_question_ = nullptr;
+  GtkWidget* leave_dialog_ = nullptr;
+};
+
+// The one factory of web-view windows. Without `related` it builds a window
+// with a view of its own and loads the spec's address; with it, a view
+// related to `related` whose window is built, once, when the engine says the
+// view is ready to show. Returns the owner, which owns itself.
+ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
+                            WebKitWebView* related);
+
+}  // namespace shell

@@ -1,0 +1,155 @@
+// No dead ends: a page that cannot be loaded is replaced by a page of ours
+// that says why, offers a retry and retries by itself (when the network comes
+// back, and with a backoff meanwhile); a view whose web process died reloads,
+// up to a bound. The decisions are page::next_recovery_actions'; here they
+// are carried out.
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "config/permission_check.h"
+#include "page/load_failure_class.h"
+#include "page/navigation_decision.h"
+#include "shell/application_state.h"
+#include "shell/view_owner.h"
+
+namespace shell {
+namespace {
+
+page::LoadErrorKind kind_of(const GError* error) {
+  if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR ||
+      error->domain == WEBKIT_PLUGIN_ERROR) {
+    return page::LoadErrorKind::TurnedAway;
+  }
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    return page::LoadErrorKind::Cancelled;
+  }
+  if (error->domain == G_TLS_ERROR) return page::LoadErrorKind::Certificate;
+  if (error->domain == G_RESOLVER_ERROR) return page::LoadErrorKind::NameNotResolved;
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) {
+    return page::LoadErrorKind::ConnectionRefused;
+  }
+  return page::LoadErrorKind::Other;
+}
+
+unsigned http_status_of(WebKitWebView* view) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response =
+      resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+  return response != nullptr ? webkit_uri_response_get_status_code(response) : 0;
+}
+
+// The shell serves nothing under the local origin, so a load there can only
+// fail, and the engine would then show its error page under that very URI,
+// which the bridge's check would take for local content. Keep the page.
+bool is_local_content(const char* uri) {
+  return uri != nullptr && std::holds_alternative<config::LocalContent>(
+                               config::content_origin_of(std::string_view(uri)));
+}
+
+}  // namespace
+
+void ViewOwner::recover(const page::RecoveryEvent& event) {
+  for (const page::RecoveryAction& action : page::next_recovery_actions(recovery_, event)) {
+    switch (action.type) {
+      case page::RecoveryAction::Type::ShowErrorPage: {
+        std::string html = page::load_failure_page(action.uri, action.failure);
+        error_page_uri_ = action.uri;
+        webkit_web_view_load_alternate_html(view_, html.c_str(), action.uri.c_str(), nullptr);
+        break;
+      }
+      case page::RecoveryAction::Type::ScheduleRetry:
+        retry_ = glib::SourceOwner(
+            g_timeout_add_seconds(action.delay_seconds, retry_due_cb, this));
+        break;
+      case page::RecoveryAction::Type::CancelRetry:
+        retry_.reset();
+        break;
+      case page::RecoveryAction::Type::Load:
+        webkit_web_view_load_uri(view_, action.uri.c_str());
+        break;
+      case page::RecoveryAction::Type::ScheduleCrashReload:
+        crash_reload_ = glib::SourceOwner(
+            g_timeout_add(action.delay_seconds * 1000, crash_reload_due_cb, this));
+        break;
+      case page::RecoveryAction::Type::Reload:
+        webkit_web_view_reload(view_);
+        break;
+    }
+  }
+}
+
+gboolean ViewOwner::retry_due_cb(gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  owner->retry_.forget();
+  owner->recover({page::RecoveryEvent::Type::RetryDue});
+  return G_SOURCE_REMOVE;
+}
+
+gboolean ViewOwner::crash_reload_due_cb(gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  owner->crash_reload_.forget();
+  owner->recover({page::RecoveryEvent::Type::CrashReloadDue});
+  return G_SOURCE_REMOVE;
+}
+
+void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* owner = static_cast<ViewOwner*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  owner->committed_uri_ = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
+  // Our failure page has no HTTP answer of its own; a page that loaded has.
+  // Which of them committed cannot be told from the order of events: a user's
+  // reload or a retry may replace our page before it commits.
+  unsigned status = http_status_of(view);
+  std::optional<std::string> awaited = std::exchange(owner->error_page_uri_, std::nullopt);
+  page::RecoveryEvent committed{page::RecoveryEvent::Type::Committed};
+  if (awaited && uri != nullptr && *awaited == uri && status == 0) {
+    committed.commit = page::CommitKind::OurErrorPage;
+  } else if (status >= 502 && status <= 504) {
+    committed.commit = page::CommitKind::GatewayError;
+  }
+  owner->recover(committed);
+}
+
+gboolean ViewOwner::load_failed_cb(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
+                                   GError* error, gpointer data) {
+  if (is_local_content(uri)) return TRUE;
+  if (error == nullptr) return FALSE;
+  std::optional<page::LoadFailure> failure = page::classify_load_failure(
+      uri != nullptr ? uri : "", kind_of(error),
+      g_network_monitor_get_network_available(g_network_monitor_get_default()));
+  if (!failure) return FALSE;
+  static_cast<ViewOwner*>(data)->recover(
+      {page::RecoveryEvent::Type::LoadFailed, uri, *failure});
+  return TRUE;
+}
+
+// A certificate that does not verify is never bypassed.
+gboolean ViewOwner::tls_failed_cb(WebKitWebView* /*view*/, gchar* uri,
+                                  GTlsCertificate* /*certificate*/,
+                                  GTlsCertificateFlags /*errors*/, gpointer data) {
+  static_cast<ViewOwner*>(data)->recover(
+      {page::RecoveryEvent::Type::LoadFailed, uri != nullptr ? uri : "",
+       page::LoadFailure::Certificate});
+  return TRUE;
+}
+
+void ViewOwner::network_changed_cb(GNetworkMonitor* /*monitor*/, gboolean available,
+                                   gpointer data) {
+  if (!available) return;
+  static_cast<ViewOwner*>(data)->recover({page::RecoveryEvent::Type::NetworkBack});
+}
+
+void ViewOwner::web_process_terminated_cb(WebKitWebView* view,
+                                          WebKitWebProcessTerminationReason reason,
+                                          gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  page::RecoveryEvent ended{page::RecoveryEvent::Type::WebProcessEnded, uri != nullptr ? uri : ""};
+  ended.now_ms = g_get_monotonic_time() / 1000;
+  static_cast<ViewOwner*>(data)->recover(ended);
+}
+
+}  // namespace shell

@@ -1,0 +1,38 @@
+#include "shell/web_context.h"
+
+#include "glib/object_owner.h"
+#include "shell/application_state.h"
+#include "shell/engine_tuning.h"
+
+namespace shell {
+namespace {
+
+WebKitWebContext* new_web_context(const WebContextPlan& plan) {
+  if (!plan.data_directory) {
+    auto ephemeral = glib::adopt_object(webkit_website_data_manager_new_ephemeral());
+    return new_tuned_web_context(ephemeral.get());
+  }
+  const std::string& directory = *plan.data_directory;
+  auto data_manager = glib::adopt_object(webkit_website_data_manager_new(
+      "base-data-directory", directory.c_str(), "base-cache-directory", directory.c_str(),
+      nullptr));
+  std::string cookie_file = directory + "/cookies";
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookie_file.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  return new_tuned_web_context(data_manager.get());
+}
+
+}  // namespace
+
+WebKitWebContext* shared_web_context(ApplicationState& app) {
+  if (app.web_context != nullptr) return app.web_context;
+  if (app.plan_web_context) app.plan = app.plan_web_context();
+  app.web_context = new_web_context(app.plan);
+  // Before the context's first web process exists.
+  webkit_web_context_set_sandbox_enabled(app.web_context, app.plan.sandbox);
+  install_downloads(app);
+  return app.web_context;
+}
+
+}  // namespace shell

@@ -1,0 +1,16 @@
+#pragma once
+
+// Inside the shell only: the one web context every web view shares.
+
+#include <webkit2/webkit2.h>
+
+namespace shell {
+
+struct ApplicationState;
+
+// Made on first use from the application's plan: its data directory (or
+// nothing kept), the sandbox, the engine tuning and the downloads. Main
+// thread only.
+WebKitWebContext* shared_web_context(ApplicationState& app);
+
+}  // namespace shell
