@@ -10,6 +10,19 @@
 #include <vector>
 
 namespace config {
+namespace {
+
+// The longest name the engine puts in the runtime directory for its sandbox.
+constexpr std::string_view LONGEST_ENGINE_SOCKET = "/webkitgtk/a11y-proxy-XXXXXX";
+// sun_path is 108 bytes, its last one the terminating NUL.
+constexpr std::size_t MAX_SOCKET_PATH = 107;
+
+}  // namespace
+
+bool engine_sockets_fit(std::string_view runtime_directory) {
+  return !runtime_directory.empty() &&
+         runtime_directory.size() + LONGEST_ENGINE_SOCKET.size() <= MAX_SOCKET_PATH;
+}
 
 bool bubblewrap_can_sandbox(const std::string& bubblewrap, std::chrono::milliseconds limit) {
   if (::access(bubblewrap.c_str(), X_OK) != 0) return false;

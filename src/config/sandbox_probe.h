@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace config {
 
@@ -13,5 +14,10 @@ inline constexpr const char* BUBBLEWRAP = "/usr/bin/bwrap";
 // kernel and in this container: it runs a trivial command under them and
 // waits at most `limit`, after which the probe is killed and counts as a no.
 bool bubblewrap_can_sandbox(const std::string& bubblewrap, std::chrono::milliseconds limit);
+
+// Whether the sockets the engine makes for a sandboxed web process in the
+// user's runtime directory ("<runtime>/webkitgtk/a11y-proxy-XXXXXX" and the
+// like) fit a socket address, which holds at most 107 bytes of path.
+bool engine_sockets_fit(std::string_view runtime_directory);
 
 }  // namespace config

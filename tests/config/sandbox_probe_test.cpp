@@ -52,3 +52,15 @@ TEST(SandboxProbe, SaysYesOnlyWhenBubblewrapSucceedsInTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineSockets, FitOnlyWhenTheLongestNameHasRoom) {
+  const std::string longest_fitting(107 - std::string("/webkitgtk/a11y-proxy-XXXXXX").size(), 'r');
+  EXPECT_TRUE(config::engine_sockets_fit("/run/user/1000"));
+  EXPECT_TRUE(config::engine_sockets_fit(longest_fitting));
+  EXPECT_FALSE(config::engine_sockets_fit(longest_fitting + "r"));
+  EXPECT_FALSE(config::engine_sockets_fit(""));
+}
+
+}  // namespace
