@@ -7,13 +7,17 @@
 #include "process_startup.h"
 #include "setup_application.h"
 #include "shell/application.h"
+#include "startup_checks.h"
 
 int main() {
   prepare_process();
+  // First, so that it runs while the configuration is built and the toolkit starts.
+  shell::WebContextPlanner plan = start_startup_checks();
 
   shell::ApplicationBuilder builder = shell::create_builder();
   shell::add_plugin(builder, page::notification_facility());
   shell::set_setup(builder, setup_application);
+  shell::set_web_context_plan(builder, std::move(plan));
 
   const config::BuildConfiguration& configuration = build_configuration_on_context_thread();
 

@@ -4,6 +4,7 @@
 // read and reviewed together. Names and numbers go in through the small
 // functions below; the product name is passed in, never written out here.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -78,5 +79,29 @@ inline std::string no_application_notice(std::string_view scheme) {
 inline constexpr std::string_view CANCEL_BUTTON = "_Cancelar";
 inline constexpr std::string_view OPEN_BUTTON = "_Abrir";
 inline constexpr std::string_view ACCEPT_BUTTON = "_Aceptar";
+
+// Leaving a page that objects (its beforeunload).
+inline constexpr std::string_view LEAVE_PAGE_QUESTION = "¿Salir de esta página?";
+inline constexpr std::string_view LEAVE_PAGE_DETAIL =
+    "Es posible que no se guarden los cambios que has hecho.";
+inline constexpr std::string_view STAY_BUTTON = "_Quedarse";
+inline constexpr std::string_view LEAVE_BUTTON = "_Salir";
+
+// Closing the application while files are still downloading.
+inline std::string downloads_in_flight_question(std::size_t count) {
+  if (count == 1) return "Hay una descarga en curso";
+  return "Hay " + std::to_string(count) + " descargas en curso";
+}
+inline std::string downloads_in_flight_detail(std::size_t count) {
+  if (count == 1) return "Si sales ahora, se cancelará y no se guardará nada de ella.";
+  return "Si sales ahora, se cancelarán y no se guardará nada de ellas.";
+}
+inline constexpr std::string_view WAIT_FOR_DOWNLOADS_BUTTON = "_Esperar";
+inline constexpr std::string_view CANCEL_DOWNLOADS_AND_LEAVE_BUTTON = "Cancelar y _salir";
+
+// The web processes run unconfined.
+inline constexpr std::string_view NO_SANDBOX_NOTE =
+    "vidrana-desktop: este sistema no permite aislar el contenido web (bubblewrap no puede "
+    "crear sus espacios de nombres); se muestra sin aislar";
 
 }  // namespace texts

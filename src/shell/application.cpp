@@ -54,6 +54,10 @@ void add_plugin(ApplicationBuilder& builder, base::Plugin plugin) {
 
 void set_setup(ApplicationBuilder& builder, SetupStep setup) { builder.setup = std::move(setup); }
 
+void set_web_context_plan(ApplicationBuilder& builder, WebContextPlanner planner) {
+  builder.plan_web_context = std::move(planner);
+}
+
 base::Result<Application> build_application(ApplicationBuilder builder,
                                             const config::BuildConfiguration& configuration) {
   for (const base::Plugin& plugin : builder.plugins) {
@@ -80,6 +84,7 @@ base::Result<Application> build_application(ApplicationBuilder builder,
   state->configuration = &configuration;
   state->plugins = std::move(builder.plugins);
   state->setup = std::move(builder.setup);
+  state->plan_web_context = std::move(builder.plan_web_context);
   return Application{state};
 }
 

@@ -38,15 +38,31 @@ using SetupStep = std::function<base::Status(Application&)>;
 enum class RunEvent { Ready, ExitRequested, Exit };
 using RunEventCallback = std::function<void(RunEvent)>;
 
+// How the web views keep their data and run their pages, decided before the
+// first window opens.
+struct WebContextPlan {
+  // Where the engine keeps the session, its cache and the zoom level; nothing
+  // when nothing may be kept.
+  std::optional<std::string> data_directory;
+  // Whether the web processes run in the engine's sandbox.
+  bool sandbox = false;
+};
+
+// Called once, on the main thread, when the first window is opened; may wait
+// for work started earlier on another thread.
+using WebContextPlanner = std::function<WebContextPlan()>;
+
 // What the application is assembled from before it is built.
 struct ApplicationBuilder {
   std::vector<base::Plugin> plugins;
   SetupStep setup;
+  WebContextPlanner plan_web_context;
 };
 
 ApplicationBuilder create_builder();
 void add_plugin(ApplicationBuilder& builder, base::Plugin plugin);
 void set_setup(ApplicationBuilder& builder, SetupStep setup);
+void set_web_context_plan(ApplicationBuilder& builder, WebContextPlanner planner);
 
 // Starts the toolkit (fatal "Failed to initialize gtk backend!: ..." when it
 // cannot), applies the configuration and initialises the plugins. The

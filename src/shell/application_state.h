@@ -6,24 +6,30 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/plugin.h"
 #include "config/build_configuration.h"
 #include "shell/application.h"
+#include "shell/downloads.h"
 #include "shell/page_behaviour.h"
 
 namespace shell {
 
+class ViewOwner;
+
 struct WindowEntry {
   std::string label;
   std::uint64_t serial;
-  GtkWidget* window;    // main thread only
+  GtkWidget* window;    // main thread only; null until the window is built
   WebKitWebView* view;  // main thread only
   // A window the page opened: closing it never ends the application.
   bool secondary = false;
+  ViewOwner* owner = nullptr;  // main thread only
 };
 
 struct ApplicationState {
@@ -32,15 +38,27 @@ struct ApplicationState {
   SetupStep setup;
   RunEventCallback on_event;
   PageBehaviour behaviour;
+  WebContextPlanner plan_web_context;
 
-  // Shared by every web view that is given no data directory of its own.
+  // Shared by every web view; made with the plan when the first window opens.
   WebKitWebContext* web_context = nullptr;
+  WebContextPlan plan;
 
-  // Looked up by label from any thread; the widget pointers are only
-  // dereferenced on the main thread.
+  // Looked up by label from any thread; the widget and owner pointers are
+  // only dereferenced on the main thread.
   std::mutex windows_mutex;
   std::vector<WindowEntry> windows;
   std::uint64_t next_serial = 1;
+
+  // Main thread only.
+  Downloads downloads;
+  // Closing the main window closes the page-opened windows first.
+  bool quitting = false;
+  GtkWidget* quit_question = nullptr;
 };
+
+// The owner of the window with that serial; null when it has gone. Main
+// thread only.
+ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial);
 
 }  // namespace shell

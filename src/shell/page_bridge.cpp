@@ -66,18 +66,10 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
 
 struct BridgeState {
   const ApplicationState* app;
-  GWeakRef view;
-  // The address of the document the view shows, taken when its load commits:
-  // the view's own URI can name a load still in progress while the old
-  // document is the one that sends requests. Main thread only.
-  std::optional<std::string> committed_uri;
+  PageSender sender;
 };
 
-void free_bridge_state(gpointer data, GClosure*) {
-  auto* state = static_cast<BridgeState*>(data);
-  g_weak_ref_clear(&state->view);
-  delete state;
-}
+void free_bridge_state(gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); }
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
   if (!jsc_value_is_object(object)) return std::nullopt;
@@ -94,31 +86,6 @@ std::string arguments_json(JSCValue* message) {
   auto arguments = glib::adopt_object(jsc_value_object_get_property(message, "args"));
   glib::StringOwner json(jsc_value_to_json(arguments.get(), 0));
   return json ? std::string(json.get()) : std::string("null");
-}
-
-void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* state = static_cast<BridgeState*>(data);
-  const char* uri = webkit_web_view_get_uri(view);
-  state->committed_uri = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
-}
-
-// The sender as the shell knows it: the window that shows the view, and the
-// origin of the committed document. Main thread only.
-config::RequestSender sender_of_view(BridgeState& state) {
-  config::RequestSender sender{"", "", config::content_origin_of(state.committed_uri)};
-  auto view = glib::adopt_object(static_cast<WebKitWebView*>(g_weak_ref_get(&state.view)));
-  if (!view) return sender;
-  // The window list changes on the main thread only, so reading it here needs
-  // no lock. A window's only web view carries the window's label.
-  for (const WindowEntry& entry : state.app->windows) {
-    if (entry.view == view.get()) {
-      sender.window_label = entry.label;
-      sender.webview_label = entry.label;
-      break;
-    }
-  }
-  return sender;
 }
 
 const base::RequestHandler* find_handler(const std::vector<base::Plugin>& plugins,
@@ -172,7 +139,7 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
   }
 
   // Who sent it is what the native side knows, never what the message says.
-  config::RequestSender sender = sender_of_view(*state);
+  config::RequestSender sender = state->sender();
   auto verdict =
       config::check_command(state->app->configuration->permissions.grants, *command, sender);
   if (!verdict.ok()) {
@@ -202,30 +169,22 @@ gboolean on_bridge_request(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
-// The shell serves nothing under the local origin, so a load there can only
-// fail, and the engine would then show its error page under that very URI,
-// which the check would take for local content. Keep the page that was there.
-gboolean keep_page_on_failed_local_load(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri,
-                                        GError*, gpointer) {
-  return failing_uri != nullptr && std::holds_alternative<config::LocalContent>(
-                                       config::content_origin_of(std::string_view(failing_uri)));
-}
-
 }  // namespace
 
-void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                         const ApplicationState& app) {
-  auto* state = new BridgeState{&app, {}, std::nullopt};
-  g_weak_ref_init(&state->view, view);
+bool is_unserved_local_address(const char* uri) {
+  return uri != nullptr && std::holds_alternative<config::LocalContent>(
+                               config::content_origin_of(std::string_view(uri)));
+}
+
+void install_page_bridge(WebKitUserContentManager* manager, const ApplicationState& app,
+                         PageSender sender) {
+  auto* state = new BridgeState{&app, std::move(sender)};
 
   std::string signal = std::string("script-message-with-reply-received::") + BRIDGE_HANDLER;
   g_signal_connect_data(manager, signal.c_str(), G_CALLBACK(on_bridge_request), state,
                         free_bridge_state, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, BRIDGE_HANDLER,
                                                                          BRIDGE_WORLD);
-  // The manager, and with it the state, outlives the view, which holds it.
-  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), state);
-  g_signal_connect(view, "load-failed", G_CALLBACK(keep_page_on_failed_local_load), nullptr);
 
   // In this order at document start: the relay, the page's bridge, then the
   // plugins' scripts, which may use the bridge at once.

@@ -5,6 +5,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
+#include "config/permission_check.h"
 #include "shell/application_state.h"
 
 namespace shell {
@@ -17,11 +20,21 @@ namespace shell {
 inline constexpr const char* PAGE_BRIDGE_OBJECT = "vidranaBridge";
 inline constexpr const char* PAGE_DESKTOP_FLAG = "vidranaDesktop";
 
+// Who sends the view's requests, as the shell knows it: the label of the
+// window that shows the view and the origin of the document it committed.
+// Main thread only.
+using PageSender = std::function<config::RequestSender()>;
+
+// The shell serves nothing under the local origin, so a load there can only
+// fail, and the engine would then show its error page under that very URI,
+// which the check would take for local content. A view whose load of such an
+// address fails keeps the page it had.
+bool is_unserved_local_address(const char* uri);
+
 // Main thread only; once per web view, before it loads anything. Each request
-// passes the permission check with the label of the window that shows the
-// view and the origin of the view's committed URI; nothing the page sends
-// decides who sent it.
-void install_page_bridge(WebKitUserContentManager* manager, WebKitWebView* view,
-                         const ApplicationState& app);
+// passes the permission check with the sender `sender` gives; nothing the
+// page sends decides who sent it.
+void install_page_bridge(WebKitUserContentManager* manager, const ApplicationState& app,
+                         PageSender sender);
 
 }  // namespace shell

@@ -95,8 +95,7 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
 gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   page::note_user_input(owner->activation_);
-  return owner->carry_out_command(
-      page::command_for_key(event->keyval, modifiers_of(event->state)));
+  return owner->carry_out_command(page::command_for_key(event->keyval, modifiers_of(event->state)));
 }
 
 gboolean ViewOwner::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event, gpointer data) {

@@ -52,12 +52,12 @@ void ViewOwner::ask_then_hand_out(const std::string& uri) {
   if (question_ != nullptr || window_ == nullptr) return;
   std::string scheme = page::uri_scheme(uri).value_or("");
   auto handler = glib::adopt_object(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
-  page::HandoutQuestion text = handler ? page::handout_question(
-                                             uri, g_app_info_get_display_name(handler.get()))
-                                       : page::no_application_notice(uri);
-  GtkWidget* dialog = gtk_message_dialog_new(
-      GTK_WINDOW(window_), DIALOG_FLAGS, handler ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
-      GTK_BUTTONS_NONE, "%s", text.title.c_str());
+  page::HandoutQuestion text =
+      handler ? page::handout_question(uri, g_app_info_get_display_name(handler.get()))
+              : page::no_application_notice(uri);
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), DIALOG_FLAGS,
+                                             handler ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_NONE, "%s", text.title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.detail.c_str());
   if (!handler) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), texts::ACCEPT_BUTTON.data(), GTK_RESPONSE_CANCEL);
@@ -128,14 +128,18 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
   facts.mime_type_supported = webkit_response_policy_decision_is_mime_type_supported(decision);
   facts.content_disposition = disposition;
   facts.http_status = webkit_uri_response_get_status_code(response);
-  facts.from_service = address != nullptr && page::web_origin(address) ==
-                                                 page::web_origin(app_.behaviour.service_origin);
+  facts.from_service = address != nullptr &&
+                       page::web_origin(address) == page::web_origin(app_.behaviour.service_origin);
   switch (page::decide_response(facts)) {
     case page::ResponseChoice::Show:
       return false;
-    case page::ResponseChoice::ShowThenRetry:
-      recover({page::RecoveryEvent::Type::GatewayError, address != nullptr ? address : ""});
+    case page::ResponseChoice::ShowThenRetry: {
+      page::RecoveryEvent gateway{};
+      gateway.type = page::RecoveryEvent::Type::GatewayError;
+      gateway.uri = address != nullptr ? address : "";
+      recover(gateway);
       return false;
+    }
     case page::ResponseChoice::Download:
       // A download leaves the page as it is.
       webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));

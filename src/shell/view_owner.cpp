@@ -24,16 +24,15 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKi
   auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
   if (related != nullptr) {
     // Related: the opener's session, settings and web process.
-    view_ = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-        content_manager.get(), "settings", webkit_web_view_get_settings(related), nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                         "user-content-manager", content_manager.get(), "settings",
+                                         webkit_web_view_get_settings(related), nullptr));
   } else {
     auto settings = glib::adopt_object(webkit_settings_new());
     webkit_settings_set_user_agent(settings.get(), spec_.user_agent.c_str());
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                         shared_web_context(app_), "user-content-manager",
-                                         content_manager.get(), "settings", settings.get(),
-                                         nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(app_), "user-content-manager",
+        content_manager.get(), "settings", settings.get(), nullptr));
   }
   g_object_ref_sink(view_);
   // The manager, and with it the sender, outlives the view, which holds it: the
@@ -97,8 +96,7 @@ void ViewOwner::build_window() {
   if (page_opened_) {
     // The size the page asked for with window.open, where it asked for one.
     GdkRectangle requested{};
-    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_),
-                                          &requested);
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_), &requested);
     width = requested.width > 0 ? requested.width : PAGE_OPENED_WIDTH;
     height = requested.height > 0 ? requested.height : PAGE_OPENED_HEIGHT;
   }

@@ -109,7 +109,7 @@ class ViewOwner {
   std::string label_;
   std::uint64_t serial_;
   bool page_opened_;
-  WebKitWebView* view_;     // one strong reference
+  WebKitWebView* view_;  // one strong reference
   GtkWidget* window_ = nullptr;
   gulong network_handler_ = 0;
 

@@ -6,12 +6,11 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
-#include "config/permission_check.h"
 #include "page/load_failure_class.h"
 #include "page/navigation_decision.h"
 #include "shell/application_state.h"
+#include "shell/page_bridge.h"
 #include "shell/view_owner.h"
 
 namespace shell {
@@ -40,12 +39,11 @@ unsigned http_status_of(WebKitWebView* view) {
   return response != nullptr ? webkit_uri_response_get_status_code(response) : 0;
 }
 
-// The shell serves nothing under the local origin, so a load there can only
-// fail, and the engine would then show its error page under that very URI,
-// which the bridge's check would take for local content. Keep the page.
-bool is_local_content(const char* uri) {
-  return uri != nullptr && std::holds_alternative<config::LocalContent>(
-                               config::content_origin_of(std::string_view(uri)));
+page::RecoveryEvent event_of(page::RecoveryEvent::Type type, std::string uri = {}) {
+  page::RecoveryEvent event{};
+  event.type = type;
+  event.uri = std::move(uri);
+  return event;
 }
 
 }  // namespace
@@ -60,8 +58,7 @@ void ViewOwner::recover(const page::RecoveryEvent& event) {
         break;
       }
       case page::RecoveryAction::Type::ScheduleRetry:
-        retry_ = glib::SourceOwner(
-            g_timeout_add_seconds(action.delay_seconds, retry_due_cb, this));
+        retry_ = glib::SourceOwner(g_timeout_add_seconds(action.delay_seconds, retry_due_cb, this));
         break;
       case page::RecoveryAction::Type::CancelRetry:
         retry_.reset();
@@ -83,14 +80,14 @@ void ViewOwner::recover(const page::RecoveryEvent& event) {
 gboolean ViewOwner::retry_due_cb(gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   owner->retry_.forget();
-  owner->recover({page::RecoveryEvent::Type::RetryDue});
+  owner->recover(event_of(page::RecoveryEvent::Type::RetryDue));
   return G_SOURCE_REMOVE;
 }
 
 gboolean ViewOwner::crash_reload_due_cb(gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   owner->crash_reload_.forget();
-  owner->recover({page::RecoveryEvent::Type::CrashReloadDue});
+  owner->recover(event_of(page::RecoveryEvent::Type::CrashReloadDue));
   return G_SOURCE_REMOVE;
 }
 
@@ -104,7 +101,7 @@ void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpoi
   // reload or a retry may replace our page before it commits.
   unsigned status = http_status_of(view);
   std::optional<std::string> awaited = std::exchange(owner->error_page_uri_, std::nullopt);
-  page::RecoveryEvent committed{page::RecoveryEvent::Type::Committed};
+  page::RecoveryEvent committed = event_of(page::RecoveryEvent::Type::Committed);
   if (awaited && uri != nullptr && *awaited == uri && status == 0) {
     committed.commit = page::CommitKind::OurErrorPage;
   } else if (status >= 502 && status <= 504) {
@@ -115,39 +112,41 @@ void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpoi
 
 gboolean ViewOwner::load_failed_cb(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
                                    GError* error, gpointer data) {
-  if (is_local_content(uri)) return TRUE;
+  if (is_unserved_local_address(uri)) return TRUE;
   if (error == nullptr) return FALSE;
   std::optional<page::LoadFailure> failure = page::classify_load_failure(
       uri != nullptr ? uri : "", kind_of(error),
       g_network_monitor_get_network_available(g_network_monitor_get_default()));
   if (!failure) return FALSE;
-  static_cast<ViewOwner*>(data)->recover(
-      {page::RecoveryEvent::Type::LoadFailed, uri, *failure});
+  page::RecoveryEvent failed = event_of(page::RecoveryEvent::Type::LoadFailed, uri);
+  failed.failure = *failure;
+  static_cast<ViewOwner*>(data)->recover(failed);
   return TRUE;
 }
 
 // A certificate that does not verify is never bypassed.
 gboolean ViewOwner::tls_failed_cb(WebKitWebView* /*view*/, gchar* uri,
-                                  GTlsCertificate* /*certificate*/,
-                                  GTlsCertificateFlags /*errors*/, gpointer data) {
-  static_cast<ViewOwner*>(data)->recover(
-      {page::RecoveryEvent::Type::LoadFailed, uri != nullptr ? uri : "",
-       page::LoadFailure::Certificate});
+                                  GTlsCertificate* /*certificate*/, GTlsCertificateFlags /*errors*/,
+                                  gpointer data) {
+  page::RecoveryEvent failed =
+      event_of(page::RecoveryEvent::Type::LoadFailed, uri != nullptr ? uri : "");
+  failed.failure = page::LoadFailure::Certificate;
+  static_cast<ViewOwner*>(data)->recover(failed);
   return TRUE;
 }
 
 void ViewOwner::network_changed_cb(GNetworkMonitor* /*monitor*/, gboolean available,
                                    gpointer data) {
   if (!available) return;
-  static_cast<ViewOwner*>(data)->recover({page::RecoveryEvent::Type::NetworkBack});
+  static_cast<ViewOwner*>(data)->recover(event_of(page::RecoveryEvent::Type::NetworkBack));
 }
 
 void ViewOwner::web_process_terminated_cb(WebKitWebView* view,
-                                          WebKitWebProcessTerminationReason reason,
-                                          gpointer data) {
+                                          WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const char* uri = webkit_web_view_get_uri(view);
-  page::RecoveryEvent ended{page::RecoveryEvent::Type::WebProcessEnded, uri != nullptr ? uri : ""};
+  page::RecoveryEvent ended =
+      event_of(page::RecoveryEvent::Type::WebProcessEnded, uri != nullptr ? uri : "");
   ended.now_ms = g_get_monotonic_time() / 1000;
   static_cast<ViewOwner*>(data)->recover(ended);
 }

@@ -13,9 +13,9 @@ WebKitWebContext* new_web_context(const WebContextPlan& plan) {
     return new_tuned_web_context(ephemeral.get());
   }
   const std::string& directory = *plan.data_directory;
-  auto data_manager = glib::adopt_object(webkit_website_data_manager_new(
-      "base-data-directory", directory.c_str(), "base-cache-directory", directory.c_str(),
-      nullptr));
+  auto data_manager = glib::adopt_object(
+      webkit_website_data_manager_new("base-data-directory", directory.c_str(),
+                                      "base-cache-directory", directory.c_str(), nullptr));
   std::string cookie_file = directory + "/cookies";
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookie_file.c_str(),

@@ -2,81 +2,19 @@
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
-#include "config/data_directory.h"
-#include "config/private_data_directory.h"
 #include "glib/error_owner.h"
-#include "glib/object_owner.h"
 #include "glib/uri_owner.h"
 #include "shell/application_state.h"
-#include "shell/engine_tuning.h"
 #include "shell/main_thread.h"
-#include "shell/page_behaviour_hooks.h"
-#include "shell/page_bridge.h"
-#include "shell/web_process_sandbox.h"
+#include "shell/view_owner.h"
 
 namespace shell {
 namespace {
-
-std::optional<std::string_view> environment(const char* name) {
-  const char* value = g_getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string_view(value);
-}
-
-WebKitWebContext* create_web_context(const config::BuildConfiguration& configuration) {
-  const char* home = g_get_home_dir();
-  std::optional<std::string> directory = config::web_data_directory(
-      environment("XDG_DATA_HOME"),
-      home != nullptr ? std::optional<std::string_view>(home) : std::nullopt,
-      configuration.identity.identifier);
-  if (!directory) return new_tuned_web_context(nullptr);
-
-  config::PreparedDataDirectory prepared =
-      config::prepare_data_directory(*directory, geteuid(), std::time(nullptr));
-  for (const std::string& note : prepared.notes) g_printerr("%s\n", note.c_str());
-  if (!prepared.keep_session) {
-    auto ephemeral = glib::adopt_object(webkit_website_data_manager_new_ephemeral());
-    return new_tuned_web_context(ephemeral.get());
-  }
-  auto data_manager = glib::adopt_object(
-      webkit_website_data_manager_new("base-data-directory", directory->c_str(),
-                                      "base-cache-directory", directory->c_str(), nullptr));
-  std::string cookie_file = *directory + "/cookies";
-  webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(data_manager.get()), cookie_file.c_str(),
-      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return new_tuned_web_context(data_manager.get());
-}
-
-struct DestroyedWindow {
-  ApplicationState* app;
-  std::uint64_t serial;
-};
-
-void window_destroyed_cb(GtkWidget* /*widget*/, gpointer data) {
-  auto* destroyed = static_cast<DestroyedWindow*>(data);
-  ApplicationState* app = destroyed->app;
-  bool last = false;
-  {
-    std::lock_guard lock(app->windows_mutex);
-    std::erase_if(app->windows,
-                  [&](const WindowEntry& entry) { return entry.serial == destroyed->serial; });
-    last = std::none_of(app->windows.begin(), app->windows.end(),
-                        [](const WindowEntry& entry) { return !entry.secondary; });
-  }
-  delete destroyed;
-  if (last) {
-    app->on_event(RunEvent::ExitRequested);
-    gtk_main_quit();
-  }
-}
 
 // Main thread only. Null when the window has closed meanwhile.
 WebKitWebView* view_of(const WindowHandle& window) {
@@ -129,50 +67,8 @@ base::Result<WindowHandle> create_window(Application& application,
       }
     }
   }
-  if (app->web_context == nullptr) {
-    app->web_context = create_web_context(*app->configuration);
-    confine_web_processes(app->web_context);
-    install_downloads(app->web_context, *app);
-  }
-
-  auto settings = glib::adopt_object(webkit_settings_new());
-  webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
-  auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
-  // Floating: the window takes the view over when it is added below.
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
-                                            "user-content-manager", content_manager.get(),
-                                            "settings", settings.get(), nullptr));
-  install_page_bridge(content_manager.get(), view, *app);
-
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), options.inner_size.width,
-                              options.inner_size.height);
-  if (options.min_inner_size) {
-    GdkGeometry geometry{};
-    geometry.min_width = options.min_inner_size->width;
-    geometry.min_height = options.min_inner_size->height;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  }
-  if (options.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-
-  WindowHandle handle{app, options.label, 0};
-  {
-    std::lock_guard lock(app->windows_mutex);
-    handle.serial = app->next_serial++;
-    app->windows.push_back(WindowEntry{options.label, handle.serial, window, view});
-  }
-  auto* destroyed = new DestroyedWindow{app, handle.serial};
-  g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed_cb), destroyed);
-  attach_page_behaviour(window, view, *app);
-  // Load before showing. Shown before its first load, the view's web process
-  // is taken for one without a visible page: the engine then pings it over
-  // IPC 20 s after the load and again after every doubled interval, waking
-  // both processes while the page sits idle in plain view.
-  webkit_web_view_load_uri(view, options.url.text.c_str());
-  gtk_widget_show_all(window);
-  return handle;
+  ViewOwner* owner = open_view_window(*app, options, nullptr);
+  return WindowHandle{app, owner->label(), owner->serial()};
 }
 
 std::optional<WindowHandle> find_window(const AppHandle& app, std::string_view label) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -130,12 +131,31 @@ int main(int argc, char** argv) {
   auto manager = glib::adopt_object(webkit_user_content_manager_new());
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager.get(), nullptr));
-  shell::install_page_bridge(manager.get(), view, app);
+  // The sender as the program's window owner gives it: the window's label and
+  // the origin of the document the view committed.
+  static std::optional<std::string> committed;
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     const char* uri = webkit_web_view_get_uri(v);
+                     committed = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
+                   }),
+                   nullptr);
+  g_signal_connect(view, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
+                     return gboolean(shell::is_unserved_local_address(uri));
+                   }),
+                   nullptr);
+  const std::string label = argv[1];
+  shell::install_page_bridge(manager.get(), app, [label] {
+    std::optional<std::string_view> uri;
+    if (committed) uri = *committed;
+    return config::RequestSender{label, label, config::content_origin_of(uri)};
+  });
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  app.windows.push_back(shell::WindowEntry{argv[1], 1, window, view});
   gtk_widget_show_all(window);
 
   g_signal_connect(view, "notify::title", G_CALLBACK(title_changed), nullptr);
