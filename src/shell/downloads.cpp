@@ -12,9 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "base/user_texts.h"
 #include "glib/string_owner.h"
 #include "page/download_file.h"
+#include "page/navigation_decision.h"
 #include "shell/application_state.h"
+#include "shell/view_owner.h"
 
 namespace shell {
 namespace {
@@ -24,8 +27,20 @@ std::optional<std::string_view> optional_text(const char* text) {
   return std::string_view(text);
 }
 
-void tell_user(const InFlightDownload& state, notify::NotificationContent content) {
-  if (state.app->behaviour.tell_user) state.app->behaviour.tell_user(std::move(content));
+gboolean burst_flush_cb(gpointer data) {
+  auto* app = static_cast<ApplicationState*>(data);
+  app->downloads.burst_flush.forget();
+  std::optional<notify::NotificationContent> told =
+      page::flush_download_burst(app->downloads.burst);
+  if (told && app->behaviour.tell_user) app->behaviour.tell_user(std::move(*told));
+  return G_SOURCE_REMOVE;
+}
+
+void tell_result(ApplicationState& app, page::DownloadResult result, std::string_view name) {
+  if (page::add_download_result(app.downloads.burst, result, name)) {
+    app.downloads.burst_flush = glib::SourceOwner(
+        g_timeout_add_seconds(page::DOWNLOAD_BURST_SECONDS, burst_flush_cb, &app));
+  }
 }
 
 void remove_temporary(const InFlightDownload& state) {
@@ -35,27 +50,115 @@ void remove_temporary(const InFlightDownload& state) {
   g_unlink((state.temporary_path + ".wkdownload").c_str());
 }
 
-gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpointer data) {
-  auto* state = static_cast<InFlightDownload*>(data);
-  state->name = page::safe_download_name(suggested != nullptr ? suggested : "");
+// Where it goes: a hidden temporary name in the download folder.
+void choose_destination(InFlightDownload& state) {
+  state.held = false;
+  state.name = page::safe_download_name(state.suggested);
   std::optional<std::string> directory =
       page::download_directory(optional_text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)),
                                optional_text(g_get_home_dir()));
   if (!directory || g_mkdir_with_parents(directory->c_str(), 0755) != 0) {
-    webkit_download_cancel(download);
-    return TRUE;
+    webkit_download_cancel(state.download);
+    return;
   }
-  state->directory = *directory;
+  state.directory = *directory;
   std::uint64_t random = (std::uint64_t{g_random_int()} << 32) | g_random_int();
-  state->temporary_path =
+  state.temporary_path =
       *directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
-  glib::StringOwner uri(g_filename_to_uri(state->temporary_path.c_str(), nullptr, nullptr));
+  glib::StringOwner uri(g_filename_to_uri(state.temporary_path.c_str(), nullptr, nullptr));
   if (!uri) {
-    webkit_download_cancel(download);
-    return TRUE;
+    webkit_download_cancel(state.download);
+    return;
   }
-  webkit_download_set_allow_overwrite(download, FALSE);
-  webkit_download_set_destination(download, uri.get());
+  webkit_download_set_allow_overwrite(state.download, FALSE);
+  webkit_download_set_destination(state.download, uri.get());
+}
+
+// Refused without a word: the page asked, the user did not.
+void refuse(InFlightDownload& state) {
+  state.held = false;
+  state.abandoned = true;
+  webkit_download_cancel(state.download);
+}
+
+InFlightDownload* find_download(ApplicationState& app, std::uint64_t id) {
+  for (const std::unique_ptr<InFlightDownload>& state : app.downloads.in_flight) {
+    if (state->id == id) return state.get();
+  }
+  return nullptr;
+}
+
+void carry_out_answer(ApplicationState& app, bool allowed) {
+  std::string site = std::exchange(app.downloads.question_site, "");
+  for (const page::HeldDownload& held :
+       page::answer_downloads_question(app.downloads.automatic, site, allowed)) {
+    InFlightDownload* state = find_download(app, held.download);
+    if (state == nullptr || !state->held) continue;  // it ended meanwhile
+    if (held.verdict == page::DownloadVerdict::Proceed) {
+      choose_destination(*state);
+    } else {
+      refuse(*state);
+    }
+  }
+}
+
+void question_answered_cb(GtkDialog* dialog, gint response, gpointer data) {
+  auto* app = static_cast<ApplicationState*>(data);
+  app->downloads.question = nullptr;
+  g_signal_handlers_disconnect_by_data(dialog, app);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  carry_out_answer(*app, response == GTK_RESPONSE_ACCEPT);
+}
+
+// Gone with its window, unanswered: a refusal.
+void question_destroyed_cb(GtkWidget* /*dialog*/, gpointer data) {
+  auto* app = static_cast<ApplicationState*>(data);
+  app->downloads.question = nullptr;
+  carry_out_answer(*app, false);
+}
+
+void ask_about_site(ApplicationState& app, WebKitDownload* download, const std::string& site) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  GtkWidget* top = view != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  GtkWindow* parent = top != nullptr && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+  std::string question = texts::several_downloads_question(site);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           texts::SEVERAL_DOWNLOADS_DETAIL.data());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), texts::BLOCK_BUTTON.data(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), texts::ALLOW_BUTTON.data(), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gtk_window_set_title(GTK_WINDOW(dialog), app.configuration->identity.product_name.c_str());
+  app.downloads.question = dialog;
+  app.downloads.question_site = site;
+  g_signal_connect(dialog, "response", G_CALLBACK(question_answered_cb), &app);
+  g_signal_connect(dialog, "destroy", G_CALLBACK(question_destroyed_cb), &app);
+  gtk_widget_show(dialog);
+}
+
+// A page may start one download by itself; for more, the user is asked once.
+gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpointer data) {
+  auto* state = static_cast<InFlightDownload*>(data);
+  state->suggested = suggested != nullptr ? suggested : "";
+  ApplicationState& app = *state->app;
+  switch (
+      page::decide_download(app.downloads.automatic, state->site, state->user_gesture, state->id)) {
+    case page::DownloadVerdict::Proceed:
+      choose_destination(*state);
+      break;
+    case page::DownloadVerdict::Ask:
+      state->held = true;
+      ask_about_site(app, download, state->site);
+      break;
+    case page::DownloadVerdict::Hold:
+      state->held = true;
+      break;
+    case page::DownloadVerdict::Refuse:
+      refuse(*state);
+      break;
+  }
   return TRUE;
 }
 
@@ -75,31 +178,32 @@ bool body_complete(WebKitDownload* download) {
 }
 
 // What became of a download that ended, for the user.
-std::optional<notify::NotificationContent> settle(InFlightDownload& state) {
+void settle(InFlightDownload& state) {
   std::string name = state.name.empty() ? page::safe_download_name("") : state.name;
   if (state.abandoned) {
     remove_temporary(state);
-    return std::nullopt;
+    return;
   }
   if (state.failed || state.directory.empty() || !body_complete(state.download)) {
     remove_temporary(state);
-    return page::download_failed_message(name);
+    tell_result(*state.app, page::DownloadResult::Failed, name);
+    return;
   }
   base::Result<std::string> kept =
       page::keep_download(state.temporary_path, state.directory, state.name);
   if (!kept) {
     remove_temporary(state);
-    return page::download_failed_message(name);
+    tell_result(*state.app, page::DownloadResult::Failed, name);
+    return;
   }
-  return page::download_finished_message(kept.value());
+  tell_result(*state.app, page::DownloadResult::Finished, kept.value());
 }
 
 // Emitted after "failed" too: the one place where a download ends.
 void download_finished_cb(WebKitDownload* download, gpointer data) {
   auto* state = static_cast<InFlightDownload*>(data);
   ApplicationState& app = *state->app;
-  std::optional<notify::NotificationContent> told = settle(*state);
-  if (told) tell_user(*state, std::move(*told));
+  settle(*state);
   std::erase_if(app.downloads.in_flight, [&](const std::unique_ptr<InFlightDownload>& entry) {
     return entry->download == download;
   });
@@ -110,6 +214,15 @@ void download_started_cb(WebKitWebContext* /*context*/, WebKitDownload* download
   auto state = std::make_unique<InFlightDownload>();
   state->app = app;
   state->download = WEBKIT_DOWNLOAD(g_object_ref(download));
+  state->id = app->downloads.next_id++;
+  // A download with no view is one the program itself started for the user.
+  state->user_gesture = true;
+  if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+    if (ViewOwner* owner = owner_of_view(*app, view)) {
+      state->site = page::web_origin(owner->committed_uri().value_or("")).value_or("");
+      state->user_gesture = owner->take_user_gesture();
+    }
+  }
   g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination_cb), state.get());
   g_signal_connect(download, "failed", G_CALLBACK(download_failed_cb), state.get());
   g_signal_connect(download, "finished", G_CALLBACK(download_finished_cb), state.get());

@@ -2,12 +2,19 @@
 
 // Inside the shell only: the downloads of the shared web context.
 
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <cstdint>
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "glib/source_owner.h"
+#include "page/automatic_downloads.h"
+#include "page/download_burst.h"
 
 namespace shell {
 
@@ -16,6 +23,13 @@ struct ApplicationState;
 struct InFlightDownload {
   ApplicationState* app;
   WebKitDownload* download;  // one strong reference
+  std::uint64_t id = 0;
+  // The origin of the page that started it, and whether the user did.
+  std::string site;
+  bool user_gesture = false;
+  // Waiting for the user's answer about the site's automatic downloads.
+  bool held = false;
+  std::string suggested;
   std::string directory;
   std::string temporary_path;
   std::string name;
@@ -27,6 +41,14 @@ struct InFlightDownload {
 
 struct Downloads {
   std::vector<std::unique_ptr<InFlightDownload>> in_flight;
+  std::uint64_t next_id = 1;
+  page::AutomaticDownloads automatic;
+  // The one open question about a site's automatic downloads.
+  GtkWidget* question = nullptr;
+  std::string question_site;
+  // Results that end close together are told in one notification.
+  page::DownloadBurst burst;
+  glib::SourceOwner burst_flush;
 };
 
 // Main thread only; once, before any download can start.

@@ -12,6 +12,9 @@
 namespace shell {
 namespace {
 
+// How long after a press what the page starts still counts as the user's.
+constexpr gint64 GESTURE_LIFETIME_US = 2 * G_USEC_PER_SEC;
+
 // A wheel spin or a held key is one change to keep, not one per step.
 constexpr unsigned ZOOM_QUIET_MS = 1000;
 
@@ -92,6 +95,12 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
   return false;
 }
 
+bool ViewOwner::take_user_gesture() {
+  bool recent =
+      last_input_us_ != 0 && g_get_monotonic_time() - last_input_us_ < GESTURE_LIFETIME_US;
+  return page::consume_user_activation(activation_, recent);
+}
+
 gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   page::note_user_input(owner->activation_);
@@ -102,6 +111,7 @@ gboolean ViewOwner::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event
   auto* owner = static_cast<ViewOwner*>(data);
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   page::note_user_input(owner->activation_);
+  owner->last_input_us_ = g_get_monotonic_time();
   return owner->carry_out_command(page::command_for_button(event->button));
 }
 

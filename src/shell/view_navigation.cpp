@@ -95,7 +95,9 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
   request.kind = new_window ? page::NavigationKind::NewWindow : page::NavigationKind::Navigation;
   request.link_clicked =
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+  // A redirect inherits nothing from the click that started its navigation.
+  request.user_gesture = webkit_navigation_action_is_user_gesture(action) &&
+                         !webkit_navigation_action_is_redirect(action);
   page::NavigationChoice choice = page::decide_navigation(request);
   switch (choice) {
     case page::NavigationChoice::Follow:

@@ -158,6 +158,13 @@ ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {
   return nullptr;
 }
 
+ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view) {
+  for (const WindowEntry& entry : app.windows) {
+    if (entry.view == view) return entry.owner;
+  }
+  return nullptr;
+}
+
 ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
                             WebKitWebView* related) {
   auto* owner = new ViewOwner(app, spec, related);

@@ -49,6 +49,10 @@ class ViewOwner {
   // A pending zoom level is written now rather than after its quiet time.
   void flush_zoom();
 
+  // Whether what the page starts now follows a press of the user's in this
+  // view that nothing has used yet; using it up.
+  bool take_user_gesture();
+
   // A second window of ours whose view is related to this one: same session
   // and web process, so that window.opener works. Built by the one factory.
   WebKitWebView* open_related_window();
@@ -128,6 +132,7 @@ class ViewOwner {
   glib::SourceOwner zoom_quiet_;
 
   page::UserActivation activation_;
+  gint64 last_input_us_ = 0;
   // The one question this window may have open; further ones are dropped.
   GtkWidget* question_ = nullptr;
   std::string question_uri_;
@@ -142,5 +147,8 @@ class ViewOwner {
 // view is ready to show. Returns the owner, which owns itself.
 ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
                             WebKitWebView* related);
+
+// The owner of the view; null for a view of no window of ours.
+ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view);
 
 }  // namespace shell

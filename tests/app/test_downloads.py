@@ -1,6 +1,7 @@
 """Downloads in the real web view: where they land, under which name, and what
 a failed one leaves behind."""
 import os
+import re
 import sys
 import time
 import unittest
@@ -24,6 +25,26 @@ addEventListener("pagehide", () =>
 QUOTE = b"%PDF-1.4\n" + bytes(range(256)) * 200
 CSV = b"puerta;precio\nP-1;120\n"
 RAW = b"\x7fELF" + b"\x00" * 4000
+
+
+def tally(calls):
+    """(finished, failed) downloads told in the notifications so far, alone
+    ("Descarga completada", "La descarga falló") or grouped ("3 descargas
+    completadas", with "1 descarga falló; …" in the body)."""
+    finished = failed = 0
+    for call in calls:
+        summary, body = call["summary"], call["body"]
+        if summary == "Descarga completada":
+            finished += 1
+        elif summary == "La descarga falló":
+            failed += 1
+        elif m := re.match(r"(\d+) descargas? completadas?$", summary):
+            finished += int(m.group(1))
+            if f := re.search(r"(\d+) descargas? (falló|fallaron)", body):
+                failed += int(f.group(1))
+        elif m := re.match(r"(\d+) descargas? (falló|fallaron)$", summary):
+            failed += int(m.group(1))
+    return finished, failed
 
 
 class DownloadsTest(unittest.TestCase):
@@ -73,10 +94,12 @@ class DownloadsTest(unittest.TestCase):
             session.click(window, 200, 235)
             session.click(window, 200, 435)
             session.click(window, 200, 135)
-            wait_until(lambda: any(c["summary"] == "La descarga falló"
-                                   for c in session.recorder.calls()), 30, what="the cut body")
+            # Results that end close together are told together.
+            wait_until(lambda: tally(session.recorder.calls()) == (4, 1), 30,
+                       what="the cut body among the others")
             session.click(window, 200, 335)
-            notices(6, "a notice for each download")
+            wait_until(lambda: tally(session.recorder.calls()) == (5, 1), 30,
+                       what="a notice for every download")
 
             def listing():
                 return sorted(os.listdir(downloads))
@@ -105,13 +128,10 @@ class DownloadsTest(unittest.TestCase):
                 self.assertEqual(os.stat(os.path.join(downloads, name)).st_mode & 0o111, 0, name)
 
             calls = session.recorder.calls()
+            self.assertEqual(tally(calls), (5, 1), calls)
+            # A download told alone is named.
             finished = [c["body"] for c in calls if c["summary"] == "Descarga completada"]
-            failed = [c["body"] for c in calls if c["summary"] == "La descarga falló"]
-            self.assertEqual(len(failed), 1, calls)
-            self.assertIn("corte.bin", failed[0])
-            self.assertEqual(len(finished), 5, calls)
             self.assertTrue(any("«presupuesto-42 (1).pdf»" in b for b in finished), finished)
-            self.assertTrue(any("«informe (1).csv»" in b for b in finished), finished)
             # No download took the window away from its page.
             self.assertEqual([r for r in service.reports if "left" in r], [])
             self.assertEqual(len(service.requests_for("/")), 1)
