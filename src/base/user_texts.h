@@ -104,4 +104,24 @@ inline constexpr std::string_view NO_SANDBOX_NOTE =
     "vidrana-desktop: este sistema no permite aislar el contenido web (bubblewrap no puede "
     "crear sus espacios de nombres); se muestra sin aislar";
 
+// Lines on standard error about the data directory at start.
+inline std::string data_directory_refused(std::string_view path, std::string_view why) {
+  return "vidrana-desktop: " + std::string(path) + " " + std::string(why) +
+         ": no se toca y la sesión no se guardará al cerrar";
+}
+inline std::string cannot_open_reason(std::string_view system_error) {
+  return "no se puede abrir (" + std::string(system_error) + ")";
+}
+inline constexpr std::string_view LINK_TO_FOREIGN_DIRECTORY =
+    "es un enlace a algo que no es un directorio propio";
+inline constexpr std::string_view FOREIGN_DIRECTORY = "no es un directorio propio";
+inline std::string cookie_store_moved_aside(std::string_view path, std::string_view aside) {
+  return "vidrana-desktop: el almacén de cookies " + std::string(path) +
+         " estaba dañado; se ha apartado como " + std::string(aside);
+}
+inline std::string cookie_store_not_moved(std::string_view path) {
+  return "vidrana-desktop: el almacén de cookies " + std::string(path) +
+         " está dañado y no se ha podido apartar";
+}
+
 }  // namespace texts

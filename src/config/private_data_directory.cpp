@@ -1,5 +1,6 @@
 #include "config/private_data_directory.h"
 
+#include "base/user_texts.h"
 #include "config/cookie_store.h"
 
 #include <fcntl.h>
@@ -20,9 +21,8 @@ bool is_own_directory(const struct stat& status, uid_t user) {
   return S_ISDIR(status.st_mode) && status.st_uid == user && (status.st_mode & S_ISVTX) == 0;
 }
 
-std::string refused(const std::string& path, const std::string& why) {
-  return "vidrana-desktop: " + path + " " + why +
-         ": no se toca y la sesión no se guardará al cerrar";
+std::string refused(const std::string& path, std::string_view why) {
+  return texts::data_directory_refused(path, why);
 }
 
 // The directory, opened without following it when it is a link, or through
@@ -31,7 +31,7 @@ std::string refused(const std::string& path, const std::string& why) {
 int open_own_directory(const std::string& path, uid_t user, std::string& refusal) {
   struct stat link_status {};
   if (::lstat(path.c_str(), &link_status) != 0) {
-    refusal = refused(path, std::string("no se puede abrir (") + std::strerror(errno) + ")");
+    refusal = refused(path, texts::cannot_open_reason(std::strerror(errno)));
     return -1;
   }
   const bool link = S_ISLNK(link_status.st_mode);
@@ -39,8 +39,7 @@ int open_own_directory(const std::string& path, uid_t user, std::string& refusal
   struct stat status {};
   if (fd < 0 || ::fstat(fd, &status) != 0 || !is_own_directory(status, user)) {
     if (fd >= 0) ::close(fd);
-    refusal = refused(path, link ? "es un enlace a algo que no es un directorio propio"
-                                 : "no es un directorio propio");
+    refusal = refused(path, link ? texts::LINK_TO_FOREIGN_DIRECTORY : texts::FOREIGN_DIRECTORY);
     return -1;
   }
   return fd;
@@ -66,10 +65,8 @@ PreparedDataDirectory prepare_data_directory(const std::string& directory, uid_t
   const std::string cookie_path = directory + "/" + COOKIE_FILE;
   if (check_cookie_store(cookie_path) == CookieStoreState::Damaged) {
     std::optional<std::string> aside = move_cookie_store_aside(cookie_path, now);
-    prepared.notes.push_back(aside ? "vidrana-desktop: el almacén de cookies " + cookie_path +
-                                         " estaba dañado; se ha apartado como " + *aside
-                                   : "vidrana-desktop: el almacén de cookies " + cookie_path +
-                                         " está dañado y no se ha podido apartar");
+    prepared.notes.push_back(aside ? texts::cookie_store_moved_aside(cookie_path, *aside)
+                                   : texts::cookie_store_not_moved(cookie_path));
   }
   const int cookie_fd =
       ::openat(fd, COOKIE_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);

@@ -1,6 +1,7 @@
 #include "shell/web_context.h"
 
 #include "glib/object_owner.h"
+#include "glib/uri_owner.h"
 #include "shell/application_state.h"
 #include "shell/engine_tuning.h"
 
@@ -32,6 +33,13 @@ WebKitWebContext* shared_web_context(ApplicationState& app) {
   // Before the context's first web process exists.
   webkit_web_context_set_sandbox_enabled(app.web_context, app.plan.sandbox);
   install_downloads(app);
+  // The service's name is resolved while the rest of the window is made, not
+  // in front of the first request.
+  glib::UriOwner service(
+      g_uri_parse(app.behaviour.service_origin.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (service && g_uri_get_host(service.get()) != nullptr) {
+    webkit_web_context_prefetch_dns(app.web_context, g_uri_get_host(service.get()));
+  }
   return app.web_context;
 }
 
