@@ -4,6 +4,7 @@
 
 #include "glib/object_owner.h"
 #include "shell/application_state.h"
+#include "shell/image_paste.h"
 #include "shell/page_bridge.h"
 #include "shell/quitting.h"
 #include "shell/web_context.h"
@@ -45,6 +46,8 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKi
     return config::RequestSender{owner->label(), owner->label(),
                                  config::content_origin_of(committed)};
   });
+
+  install_image_paste(content_manager.get());
 
   {
     std::lock_guard lock(app_.windows_mutex);
