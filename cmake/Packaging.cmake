@@ -138,6 +138,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VIDRANA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "web")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Spelling works with any dictionary of the user's; Spanish is the one the
+# program always asks for.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-es")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # `package_source` comes with CPack; keep build trees and history out of it.
 set(CPACK_SOURCE_GENERATOR "TGZ")

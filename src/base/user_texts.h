@@ -99,6 +99,26 @@ inline std::string downloads_in_flight_detail(std::size_t count) {
 inline constexpr std::string_view WAIT_FOR_DOWNLOADS_BUTTON = "_Esperar";
 inline constexpr std::string_view CANCEL_DOWNLOADS_AND_LEAVE_BUTTON = "Cancelar y _salir";
 
+// The web view's context menu. No two items that can share a menu share
+// their underlined letter.
+inline constexpr std::string_view MENU_OPEN_LINK = "_Abrir el enlace";
+inline constexpr std::string_view MENU_OPEN_LINK_IN_NEW_WINDOW = "Abrir en una _ventana nueva";
+inline constexpr std::string_view MENU_OPEN_LINK_IN_BROWSER = "Abrir en el _navegador";
+inline constexpr std::string_view MENU_COPY_LINK_ADDRESS = "Copiar la dirección del _enlace";
+inline constexpr std::string_view MENU_DOWNLOAD_LINK = "_Descargar el archivo enlazado";
+inline constexpr std::string_view MENU_COPY_IMAGE = "Copiar la _imagen";
+inline constexpr std::string_view MENU_SAVE_IMAGE = "_Guardar la imagen";
+inline constexpr std::string_view MENU_COPY_IMAGE_ADDRESS = "Copiar la di_rección de la imagen";
+inline constexpr std::string_view MENU_PRINT = "Im_primir…";
+inline constexpr std::string_view MENU_IGNORE_SPELLING = "Ignorar esta pala_bra";
+inline constexpr std::string_view MENU_LEARN_SPELLING = "Añadir al dicci_onario";
+inline constexpr std::string_view MENU_CUT = "Cor_tar";
+inline constexpr std::string_view MENU_COPY = "_Copiar";
+inline constexpr std::string_view MENU_PASTE = "_Pegar";
+inline constexpr std::string_view MENU_PASTE_AS_PLAIN_TEXT = "Pegar como te_xto sin formato";
+inline constexpr std::string_view MENU_DELETE = "E_liminar";
+inline constexpr std::string_view MENU_SELECT_ALL = "_Seleccionar todo";
+
 // The web processes run unconfined.
 inline constexpr std::string_view NO_SANDBOX_NOTE =
     "vidrana-desktop: este sistema no permite aislar el contenido web (bubblewrap no puede "

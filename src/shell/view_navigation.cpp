@@ -174,7 +174,7 @@ GtkWidget* ViewOwner::create_cb(WebKitWebView* /*view*/, WebKitNavigationAction*
                                 gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   if (owner->carry_out_navigation(action, Route::CreateWindow)) return nullptr;
-  return GTK_WIDGET(owner->open_related_window());
+  return GTK_WIDGET(owner->open_related_window()->view());
 }
 
 // May come more than once for one view: it gets one window all the same.

@@ -4,6 +4,7 @@
 
 #include "glib/object_owner.h"
 #include "shell/application_state.h"
+#include "shell/image_paste.h"
 #include "shell/page_bridge.h"
 #include "shell/quitting.h"
 #include "shell/web_context.h"
@@ -46,6 +47,8 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKi
                                  config::content_origin_of(committed)};
   });
 
+  install_image_paste(content_manager.get());
+
   {
     std::lock_guard lock(app_.windows_mutex);
     app_.windows.push_back(WindowEntry{label_, serial_, nullptr, view_, page_opened_, this});
@@ -79,6 +82,7 @@ void ViewOwner::connect_signals() {
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
   gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
@@ -143,12 +147,20 @@ void ViewOwner::forget_window() {
   window_closed(app);
 }
 
-WebKitWebView* ViewOwner::open_related_window() {
+ViewOwner* ViewOwner::open_related_window() {
   WebViewWindowSpec spec = spec_;
   spec.min_inner_size.reset();
   spec.centered = true;
-  ViewOwner* opened = open_view_window(app_, spec, view_);
-  return opened->view();
+  return open_view_window(app_, spec, view_);
+}
+
+// The engine says no "ready-to-show" for a view it did not ask for: the
+// window is built here, after the load starts, as the factory does.
+void ViewOwner::open_in_second_window(const std::string& uri) {
+  ViewOwner* opened = open_related_window();
+  webkit_web_view_load_uri(opened->view_, uri.c_str());
+  opened->build_window();
+  gtk_widget_show_all(opened->window_);
 }
 
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {

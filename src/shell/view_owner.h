@@ -10,6 +10,7 @@
 #include <string>
 
 #include "glib/source_owner.h"
+#include "page/context_menu.h"
 #include "page/key_command.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
@@ -55,7 +56,11 @@ class ViewOwner {
 
   // A second window of ours whose view is related to this one: same session
   // and web process, so that window.opener works. Built by the one factory.
-  WebKitWebView* open_related_window();
+  ViewOwner* open_related_window();
+  // A second window of ours showing `uri`, as if this page had opened it.
+  void open_in_second_window(const std::string& uri);
+  // One of our context-menu items, chosen (view_context_menu.cpp).
+  void carry_out_menu_item(page::MenuItem item, const std::string& uri);
 
  private:
   friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
@@ -99,6 +104,11 @@ class ViewOwner {
   void restore_zoom();
   void set_zoom(double level);
   bool carry_out_command(page::ViewCommand command);
+
+  // The context menu (view_context_menu.cpp).
+  static gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer);
+  void follow_link(const std::string& uri);
 
   // Closing (view_closing.cpp).
   static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer);

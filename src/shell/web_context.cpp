@@ -1,7 +1,12 @@
 #include "shell/web_context.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "glib/object_owner.h"
 #include "glib/uri_owner.h"
+#include "page/spelling_languages.h"
 #include "shell/application_state.h"
 #include "shell/engine_tuning.h"
 
@@ -24,6 +29,23 @@ WebKitWebContext* new_web_context(const WebContextPlan& plan) {
   return new_tuned_web_context(data_manager.get());
 }
 
+std::string_view environment_value(const char* name) {
+  const char* value = g_getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Misspellings are marked as the user types and the field's menu suggests
+// words, in the user's language and in Spanish.
+void turn_on_spelling(WebKitWebContext* context) {
+  std::vector<std::string> languages = page::spelling_languages(
+      {environment_value("LC_ALL"), environment_value("LC_MESSAGES"), environment_value("LANG")});
+  std::vector<const char*> names;
+  for (const std::string& language : languages) names.push_back(language.c_str());
+  names.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
+  webkit_web_context_set_spell_checking_languages(context, names.data());
+}
+
 }  // namespace
 
 WebKitWebContext* shared_web_context(ApplicationState& app) {
@@ -33,6 +55,7 @@ WebKitWebContext* shared_web_context(ApplicationState& app) {
   // Before the context's first web process exists.
   webkit_web_context_set_sandbox_enabled(app.web_context, app.plan.sandbox);
   install_downloads(app);
+  turn_on_spelling(app.web_context);
   // The service's name is resolved while the rest of the window is made, not
   // in front of the first request.
   glib::UriOwner service(

@@ -9,8 +9,8 @@ namespace shell {
 struct ApplicationState;
 
 // Made on first use from the application's plan: its data directory (or
-// nothing kept), the sandbox, the engine tuning and the downloads. Main
-// thread only.
+// nothing kept), the sandbox, the engine tuning, the downloads and spelling.
+// Main thread only.
 WebKitWebContext* shared_web_context(ApplicationState& app);
 
 }  // namespace shell

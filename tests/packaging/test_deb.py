@@ -76,6 +76,8 @@ class DebianPackageTest(unittest.TestCase):
         for package in LINKED_PACKAGES:
             self.assertIsNotNone(depends.get(package), f"{package} missing or unversioned: "
                                  f"{control['Depends']}")
+        # Spelling asks for Spanish; the dictionary is wanted, not required.
+        self.assertEqual(control.get("Recommends"), "hunspell-es")
 
         # No maintainer scripts: the icon cache and the desktop database are
         # refreshed by file triggers of the packages that own them.
