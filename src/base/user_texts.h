@@ -99,6 +99,16 @@ inline std::string downloads_in_flight_detail(std::size_t count) {
 inline constexpr std::string_view WAIT_FOR_DOWNLOADS_BUTTON = "_Esperar";
 inline constexpr std::string_view CANCEL_DOWNLOADS_AND_LEAVE_BUTTON = "Cancelar y _salir";
 
+// Printing and the find bar.
+inline constexpr std::string_view UNTITLED_PRINT = "documento";  // a file name
+inline constexpr std::string_view FIND_PLACEHOLDER = "Buscar en la página";
+inline constexpr std::string_view FIND_NO_MATCHES = "Sin coincidencias";
+inline std::string find_position(unsigned current, unsigned count, bool more) {
+  return std::to_string(current) + " de " + (more ? "más de " : "") + std::to_string(count);
+}
+inline constexpr std::string_view FIND_PREVIOUS_TOOLTIP = "Anterior (Mayús+F3)";
+inline constexpr std::string_view FIND_NEXT_TOOLTIP = "Siguiente (F3)";
+
 // The web processes run unconfined.
 inline constexpr std::string_view NO_SANDBOX_NOTE =
     "vidrana-desktop: este sistema no permite aislar el contenido web (bubblewrap no puede "
