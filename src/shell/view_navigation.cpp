@@ -96,6 +96,8 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
   request.link_clicked =
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+  request.mouse_button = webkit_navigation_action_get_mouse_button(action);
+  request.control_held = (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK) != 0;
   page::NavigationChoice choice = page::decide_navigation(request);
   switch (choice) {
     case page::NavigationChoice::Follow:
@@ -104,6 +106,9 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
       // One window per click, as browsers' pop-up rules have it.
       if (route != Route::CreateWindow) return false;
       return !page::consume_user_activation(activation_, request.user_gesture);
+    case page::NavigationChoice::OpenOwnWindow:
+      if (page::consume_user_activation(activation_, request.user_gesture)) open_own_window(uri);
+      return true;
     case page::NavigationChoice::OpenWithDesktop:
       // Reaching another application takes the user's click, once.
       if (page::consume_user_activation(activation_, request.user_gesture)) hand_to_desktop(uri);
