@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils dbus dbus-daemon
   python3 python3-gi python3-dbus python3-xlib gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
   dpkg-dev file desktop-file-utils appstream appstream-compose lintian devscripts
-  weston
+  weston poppler-utils
   hunspell-es  # the Spanish dictionary spelling always asks for
   xclip  # puts an image on the X clipboard in the paste test
   "$@"

@@ -119,6 +119,16 @@ inline constexpr std::string_view MENU_PASTE_AS_PLAIN_TEXT = "Pegar como te_xto 
 inline constexpr std::string_view MENU_DELETE = "E_liminar";
 inline constexpr std::string_view MENU_SELECT_ALL = "_Seleccionar todo";
 
+// Printing and the find bar.
+inline constexpr std::string_view UNTITLED_PRINT = "documento";  // a file name
+inline constexpr std::string_view FIND_PLACEHOLDER = "Buscar en la página";
+inline constexpr std::string_view FIND_NO_MATCHES = "Sin coincidencias";
+inline std::string find_position(unsigned current, unsigned count, bool more) {
+  return std::to_string(current) + " de " + (more ? "más de " : "") + std::to_string(count);
+}
+inline constexpr std::string_view FIND_PREVIOUS_TOOLTIP = "Anterior (Mayús+F3)";
+inline constexpr std::string_view FIND_NEXT_TOOLTIP = "Siguiente (F3)";
+
 // The web processes run unconfined.
 inline constexpr std::string_view NO_SANDBOX_NOTE =
     "vidrana-desktop: este sistema no permite aislar el contenido web (bubblewrap no puede "

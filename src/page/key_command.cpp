@@ -8,7 +8,18 @@ namespace {
 // X keysyms (X11/keysymdef.h).
 constexpr std::uint32_t KEY_LEFT = 0xff51;
 constexpr std::uint32_t KEY_RIGHT = 0xff53;
+constexpr std::uint32_t KEY_F3 = 0xffc0;
 constexpr std::uint32_t KEY_F5 = 0xffc2;
+constexpr std::uint32_t KEY_F11 = 0xffc8;
+constexpr std::uint32_t KEY_RETURN = 0xff0d;
+constexpr std::uint32_t KEY_KP_ENTER = 0xff8d;
+constexpr std::uint32_t KEY_ISO_ENTER = 0xfe34;
+constexpr std::uint32_t KEY_F = 0x0066;
+constexpr std::uint32_t KEY_F_UPPER = 0x0046;
+constexpr std::uint32_t KEY_G = 0x0067;
+constexpr std::uint32_t KEY_G_UPPER = 0x0047;
+constexpr std::uint32_t KEY_P = 0x0070;
+constexpr std::uint32_t KEY_P_UPPER = 0x0050;
 constexpr std::uint32_t KEY_ESCAPE = 0xff1b;
 constexpr std::uint32_t KEY_R = 0x0072;
 constexpr std::uint32_t KEY_R_UPPER = 0x0052;
@@ -35,8 +46,12 @@ ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers) {
   }
   if (modifiers.alt) return ViewCommand::None;
   if (!modifiers.control) {
-    if (keysym == KEY_F5 && !modifiers.shift) return ViewCommand::Reload;
-    if (keysym == KEY_ESCAPE && !modifiers.shift) return ViewCommand::StopLoading;
+    if (keysym == KEY_F3)
+      return modifiers.shift ? ViewCommand::FindPrevious : ViewCommand::FindNext;
+    if (modifiers.shift) return ViewCommand::None;
+    if (keysym == KEY_F5) return ViewCommand::Reload;
+    if (keysym == KEY_F11) return ViewCommand::ToggleFullScreen;
+    if (keysym == KEY_ESCAPE) return ViewCommand::StopLoading;
     return ViewCommand::None;
   }
   switch (keysym) {
@@ -45,6 +60,16 @@ ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers) {
       return modifiers.shift ? ViewCommand::ReloadBypassingCache : ViewCommand::Reload;
     case KEY_F5:
       return ViewCommand::ReloadBypassingCache;
+    // Ctrl+Shift+P and Ctrl+Shift+F are other commands in browsers.
+    case KEY_P:
+    case KEY_P_UPPER:
+      return modifiers.shift ? ViewCommand::None : ViewCommand::Print;
+    case KEY_F:
+    case KEY_F_UPPER:
+      return modifiers.shift ? ViewCommand::None : ViewCommand::Find;
+    case KEY_G:
+    case KEY_G_UPPER:
+      return modifiers.shift ? ViewCommand::FindPrevious : ViewCommand::FindNext;
     // Layouts differ on where "+" lives: with or without Shift, or on "=".
     case KEY_PLUS:
     case KEY_EQUAL:
@@ -61,6 +86,15 @@ ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers) {
     default:
       return ViewCommand::None;
   }
+}
+
+ViewCommand find_bar_command(std::uint32_t keysym, KeyModifiers modifiers) {
+  if (modifiers.control || modifiers.alt) return ViewCommand::None;
+  if (keysym == KEY_RETURN || keysym == KEY_KP_ENTER || keysym == KEY_ISO_ENTER) {
+    return modifiers.shift ? ViewCommand::FindPrevious : ViewCommand::FindNext;
+  }
+  if (keysym == KEY_ESCAPE && !modifiers.shift) return ViewCommand::CloseFind;
+  return ViewCommand::None;
 }
 
 ViewCommand command_for_button(unsigned button) {

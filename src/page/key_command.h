@@ -15,6 +15,12 @@ enum class ViewCommand {
   ZoomIn,
   ZoomOut,
   ZoomReset,
+  Print,
+  Find,      // opens the find bar
+  FindNext,  // the next match of the last search, bar open or not
+  FindPrevious,
+  CloseFind,  // the find bar closes and the page gets the keys back
+  ToggleFullScreen,
 };
 
 struct KeyModifiers {
@@ -25,6 +31,10 @@ struct KeyModifiers {
 
 // `keysym` is the X keysym of the key as the keyboard layout gives it.
 ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers);
+
+// A key pressed while the find bar's entry has the focus; None leaves it to
+// `command_for_key` and then to the entry.
+ViewCommand find_bar_command(std::uint32_t keysym, KeyModifiers modifiers);
 
 // Buttons 8 and 9 are the side buttons of a mouse.
 ViewCommand command_for_button(unsigned button);

@@ -94,6 +94,12 @@ NavigationChoice decide_navigation(const NavigationRequest& request) {
   if (!target) return NavigationChoice::Refuse;
   bool service = target == web_origin(request.service_origin);
   if (new_window) return service ? NavigationChoice::OpenWindow : NavigationChoice::OpenWithDesktop;
+  // Ctrl+click and the middle button ask for the link beside the page, as in
+  // a browser: the service's in a window of ours, any other on the desktop.
+  bool beside = request.mouse_button == 2 || request.control_held;
+  if (beside && request.link_clicked && request.user_gesture) {
+    return service ? NavigationChoice::OpenOwnWindow : NavigationChoice::OpenWithDesktop;
+  }
   if (service) return NavigationChoice::Follow;
   // Redirects, form posts and script navigations carry the service's own
   // flows (a sign-in through an identity provider and back): they stay. So do

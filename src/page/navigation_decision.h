@@ -20,11 +20,15 @@ struct NavigationRequest {
   NavigationKind kind = NavigationKind::Navigation;
   bool link_clicked = false;
   bool user_gesture = false;
+  // How a link was clicked: button 2 is the middle one.
+  unsigned mouse_button = 0;
+  bool control_held = false;
 };
 
 enum class NavigationChoice {
   Follow,           // let the view load it as usual
   OpenWindow,       // a second window of ours, related to its opener
+  OpenOwnWindow,    // a second window of ours with no opener: the user asked for it
   OpenWithDesktop,  // the desktop's default handler; the view stays put
   AskThenOpen,      // as OpenWithDesktop, once the user agrees
   Refuse,           // nothing happens

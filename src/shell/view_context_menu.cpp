@@ -88,14 +88,6 @@ void drop_trailing_separator(WebKitContextMenu* menu) {
   if (webkit_context_menu_item_is_separator(last)) webkit_context_menu_remove(menu, last);
 }
 
-// The one way printing starts from here, so that it can follow the window's
-// own print command wherever that goes.
-void print_view(WebKitWebView* view, GtkWidget* window) {
-  auto operation = glib::adopt_object(webkit_print_operation_new(view));
-  webkit_print_operation_run_dialog(operation.get(),
-                                    window != nullptr ? GTK_WINDOW(window) : nullptr);
-}
-
 }  // namespace
 
 gboolean ViewOwner::context_menu_cb(WebKitWebView* /*view*/, WebKitContextMenu* menu,
@@ -173,7 +165,7 @@ void ViewOwner::carry_out_menu_item(page::MenuItem item, const std::string& uri)
       follow_link(uri);
       return;
     case page::MenuItem::OpenLinkInNewWindow:
-      open_in_second_window(uri);
+      open_own_window(uri);
       return;
     case page::MenuItem::OpenLinkInBrowser:
       hand_to_desktop(uri);
@@ -189,7 +181,7 @@ void ViewOwner::carry_out_menu_item(page::MenuItem item, const std::string& uri)
       g_object_unref(webkit_web_view_download_uri(view_, uri.c_str()));
       return;
     case page::MenuItem::Print:
-      print_view(view_, window_);
+      print_page();  // as Ctrl+P
       return;
     case page::MenuItem::CopyImage:
     case page::MenuItem::Separator:
@@ -215,6 +207,9 @@ void ViewOwner::follow_link(const std::string& uri) {
       return;
     case page::NavigationChoice::AskThenOpen:
       ask_then_hand_out(uri);
+      return;
+    case page::NavigationChoice::OpenOwnWindow:
+      open_own_window(uri);
       return;
     case page::NavigationChoice::OpenWindow:
     case page::NavigationChoice::Refuse:

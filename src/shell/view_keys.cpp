@@ -1,6 +1,6 @@
 // The keys and mouse buttons that every desktop web client has: back and
-// forward, reload, stop, zoom. The page zoom is kept across restarts when the
-// session is.
+// forward, reload, stop, zoom, print, find and full screen. The page zoom is
+// kept across restarts when the session is.
 
 #include <optional>
 #include <string>
@@ -91,6 +91,28 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
     case page::ViewCommand::ZoomReset:
       set_zoom(1.0);
       return true;
+    case page::ViewCommand::Print:
+      print_page();
+      return true;
+    case page::ViewCommand::Find:
+      open_find_bar();
+      return true;
+    case page::ViewCommand::FindNext:
+      find(page::FindRequest::Next);
+      return true;
+    case page::ViewCommand::FindPrevious:
+      find(page::FindRequest::Previous);
+      return true;
+    case page::ViewCommand::CloseFind:
+      close_find_bar();
+      return true;
+    case page::ViewCommand::ToggleFullScreen:
+      if (full_screen_) {
+        gtk_window_unfullscreen(GTK_WINDOW(window_));
+      } else {
+        gtk_window_fullscreen(GTK_WINDOW(window_));
+      }
+      return true;
   }
   return false;
 }
@@ -103,8 +125,23 @@ bool ViewOwner::take_user_gesture() {
 
 gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
-  page::note_user_input(owner->activation_);
-  return owner->carry_out_command(page::command_for_key(event->keyval, modifiers_of(event->state)));
+  page::KeyModifiers modifiers = modifiers_of(event->state);
+  if (gtk_widget_has_focus(owner->find_entry_)) {
+    page::ViewCommand in_bar = page::find_bar_command(event->keyval, modifiers);
+    if (in_bar != page::ViewCommand::None) return owner->carry_out_command(in_bar);
+  } else {
+    page::note_user_input(owner->activation_);
+  }
+  return owner->carry_out_command(page::command_for_key(event->keyval, modifiers));
+}
+
+// The window manager says whether the window is full screen: F11 toggles
+// what is, also after the page's own full-screen request.
+gboolean ViewOwner::window_state_cb(GtkWidget* /*window*/, GdkEventWindowState* event,
+                                    gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  owner->full_screen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
 }
 
 gboolean ViewOwner::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event, gpointer data) {

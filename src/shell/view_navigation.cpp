@@ -98,6 +98,8 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
   // A redirect inherits nothing from the click that started its navigation.
   request.user_gesture = webkit_navigation_action_is_user_gesture(action) &&
                          !webkit_navigation_action_is_redirect(action);
+  request.mouse_button = webkit_navigation_action_get_mouse_button(action);
+  request.control_held = (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK) != 0;
   page::NavigationChoice choice = page::decide_navigation(request);
   switch (choice) {
     case page::NavigationChoice::Follow:
@@ -106,6 +108,9 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
       // One window per click, as browsers' pop-up rules have it.
       if (route != Route::CreateWindow) return false;
       return !page::consume_user_activation(activation_, request.user_gesture);
+    case page::NavigationChoice::OpenOwnWindow:
+      if (page::consume_user_activation(activation_, request.user_gesture)) open_own_window(uri);
+      return true;
     case page::NavigationChoice::OpenWithDesktop:
       // Reaching another application takes the user's click, once.
       if (page::consume_user_activation(activation_, request.user_gesture)) hand_to_desktop(uri);
@@ -174,7 +179,7 @@ GtkWidget* ViewOwner::create_cb(WebKitWebView* /*view*/, WebKitNavigationAction*
                                 gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   if (owner->carry_out_navigation(action, Route::CreateWindow)) return nullptr;
-  return GTK_WIDGET(owner->open_related_window()->view());
+  return GTK_WIDGET(owner->open_related_window());
 }
 
 // May come more than once for one view: it gets one window all the same.

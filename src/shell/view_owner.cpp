@@ -17,8 +17,9 @@ constexpr int PAGE_OPENED_HEIGHT = 700;
 
 }  // namespace
 
-ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related)
-    : app_(app), spec_(spec), page_opened_(related != nullptr) {
+ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related,
+                     bool secondary)
+    : app_(app), spec_(spec), page_opened_(secondary || related != nullptr) {
   serial_ = app_.next_serial++;
   label_ = page_opened_ ? "popup-" + std::to_string(serial_) : spec_.label;
 
@@ -69,6 +70,11 @@ ViewOwner::~ViewOwner() {
     webkit_script_dialog_unref(leave_question_);
   }
   flush_zoom();
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
+  if (print_wait_ != nullptr) {
+    *gone_while_printing_ = true;
+    g_main_loop_quit(print_wait_);
+  }
   g_object_unref(view_);
 }
 
@@ -83,6 +89,10 @@ void ViewOwner::connect_signals() {
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
+  g_signal_connect(view_, "print", G_CALLBACK(print_requested_cb), this);
+  WebKitFindController* finder = webkit_web_view_get_find_controller(view_);
+  g_signal_connect(finder, "found-text", G_CALLBACK(found_text_cb), this);
+  g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(find_failed_cb), this);
   gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
@@ -114,9 +124,14 @@ void ViewOwner::build_window() {
   if (spec_.centered || page_opened_) {
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   }
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The find bar above the view; hidden, it takes no room.
+  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(content), build_find_bar(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), content);
   // Connected on the window, so that they run before the view sees the key.
   g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(window_state_cb), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(window_destroyed_cb), this);
   {
@@ -147,20 +162,24 @@ void ViewOwner::forget_window() {
   window_closed(app);
 }
 
-ViewOwner* ViewOwner::open_related_window() {
+WebKitWebView* ViewOwner::open_related_window() {
   WebViewWindowSpec spec = spec_;
   spec.min_inner_size.reset();
   spec.centered = true;
-  return open_view_window(app_, spec, view_);
+  ViewOwner* opened = open_view_window(app_, spec, view_, true);
+  return opened->view();
 }
 
-// The engine says no "ready-to-show" for a view it did not ask for: the
-// window is built here, after the load starts, as the factory does.
-void ViewOwner::open_in_second_window(const std::string& uri) {
-  ViewOwner* opened = open_related_window();
-  webkit_web_view_load_uri(opened->view_, uri.c_str());
-  opened->build_window();
-  gtk_widget_show_all(opened->window_);
+// Not related to this view: with no opener there is nothing for the two
+// pages to share, and a view of its own keeps its page in a web process of
+// its own, so that one page ending its process does not take both windows.
+void ViewOwner::open_own_window(const std::string& uri) {
+  WebViewWindowSpec spec = spec_;
+  spec.min_inner_size.reset();
+  spec.centered = true;
+  spec.url = Url{uri};
+  spec.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  open_view_window(app_, spec, nullptr, true);
 }
 
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {
@@ -178,8 +197,8 @@ ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view) {
 }
 
 ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
-                            WebKitWebView* related) {
-  auto* owner = new ViewOwner(app, spec, related);
+                            WebKitWebView* related, bool secondary) {
+  auto* owner = new ViewOwner(app, spec, related, secondary);
   if (related != nullptr) return owner;  // its window comes with "ready-to-show"
   owner->build_window();
   // Load before showing. Shown before its first load, the view's web process

@@ -6,11 +6,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
+#include "page/find_matches.h"
 #include "page/key_command.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
@@ -56,16 +58,18 @@ class ViewOwner {
 
   // A second window of ours whose view is related to this one: same session
   // and web process, so that window.opener works. Built by the one factory.
-  ViewOwner* open_related_window();
-  // A second window of ours showing `uri`, as if this page had opened it.
-  void open_in_second_window(const std::string& uri);
+  WebKitWebView* open_related_window();
+  // A second window of ours for a page the user asked to see beside this
+  // one: a view of its own, with no opener. Built by the one factory.
+  void open_own_window(const std::string& uri);
   // One of our context-menu items, chosen (view_context_menu.cpp).
   void carry_out_menu_item(page::MenuItem item, const std::string& uri);
 
  private:
   friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
-                                     WebKitWebView* related);
-  ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related);
+                                     WebKitWebView* related, bool secondary);
+  ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related,
+            bool secondary);
   ~ViewOwner();
 
   void connect_signals();
@@ -110,6 +114,27 @@ class ViewOwner {
                                   WebKitHitTestResult*, gpointer);
   void follow_link(const std::string& uri);
 
+  // Printing (view_print.cpp).
+  static gboolean print_requested_cb(WebKitWebView*, WebKitPrintOperation*, gpointer);
+  bool print(WebKitPrintOperation* operation, bool until_printed);
+  void print_page();
+
+  // The find bar (view_find.cpp).
+  GtkWidget* build_find_bar();
+  void open_find_bar();
+  void close_find_bar();
+  void find(page::FindRequest request);
+  static void find_changed_cb(GtkSearchEntry*, gpointer);
+  static void find_previous_clicked_cb(GtkButton*, gpointer);
+  static void find_next_clicked_cb(GtkButton*, gpointer);
+  static void find_mode_cb(GObject*, GParamSpec*, gpointer);
+  static void found_text_cb(WebKitFindController*, guint, gpointer);
+  static void find_failed_cb(WebKitFindController*, gpointer);
+  void find_answered(std::optional<unsigned> found);
+
+  // Full screen (view_keys.cpp).
+  static gboolean window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer);
+
   // Closing (view_closing.cpp).
   static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer);
   static void window_destroyed_cb(GtkWidget*, gpointer);
@@ -149,14 +174,30 @@ class ViewOwner {
   // The page's "leave this page?" question, answered by the user.
   WebKitScriptDialog* leave_question_ = nullptr;
   GtkWidget* leave_dialog_ = nullptr;
+
+  // Runs while window.print() waits for its pages to be printed.
+  GMainLoop* print_wait_ = nullptr;
+  bool* gone_while_printing_ = nullptr;
+
+  GtkWidget* find_bar_ = nullptr;
+  GtkWidget* find_entry_ = nullptr;
+  GtkWidget* find_label_ = nullptr;
+  // The engine answers find requests in order, each with one signal.
+  std::deque<page::FindRequest> find_pending_;
+  page::FindMatches find_matches_;
+  std::string find_text_;  // the last text searched for
+
+  bool full_screen_ = false;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window
 // with a view of its own and loads the spec's address; with it, a view
 // related to `related` whose window is built, once, when the engine says the
-// view is ready to show. Returns the owner, which owns itself.
+// view is ready to show. A secondary window (every related one is) never
+// ends the application and has its own label. Returns the owner, which owns
+// itself.
 ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
-                            WebKitWebView* related);
+                            WebKitWebView* related, bool secondary);
 
 // The owner of the view; null for a view of no window of ours.
 ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view);

@@ -67,7 +67,7 @@ base::Result<WindowHandle> create_window(Application& application,
       }
     }
   }
-  ViewOwner* owner = open_view_window(*app, options, nullptr);
+  ViewOwner* owner = open_view_window(*app, options, nullptr, false);
   return WindowHandle{app, owner->label(), owner->serial()};
 }
 

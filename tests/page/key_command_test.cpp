@@ -38,9 +38,47 @@ TEST(CommandForKey, Table) {
       {'0', shift, ViewCommand::None},
       {'c', ctrl, ViewCommand::None},
       {0xff08, none, ViewCommand::None},  // Backspace
+      {'p', ctrl, ViewCommand::Print},
+      {'P', ctrl, ViewCommand::Print},  // Caps Lock
+      {'P', ctrl_shift, ViewCommand::None},
+      {'p', none, ViewCommand::None},
+      {'f', ctrl, ViewCommand::Find},
+      {'F', ctrl_shift, ViewCommand::None},
+      {0xffc0, none, ViewCommand::FindNext},
+      {0xffc0, shift, ViewCommand::FindPrevious},
+      {'g', ctrl, ViewCommand::FindNext},
+      {'G', ctrl_shift, ViewCommand::FindPrevious},
+      {0xffc8, none, ViewCommand::ToggleFullScreen},
+      {0xffc8, shift, ViewCommand::None},
+      {0xffc8, alt, ViewCommand::None},
+      {0xffc2, shift, ViewCommand::None},
+      {0xff0d, none, ViewCommand::None},  // Return belongs to the page
   };
   for (const auto& c : cases) {
     EXPECT_EQ(page::command_for_key(c.keysym, c.modifiers), c.expected) << std::hex << c.keysym;
+  }
+}
+
+TEST(FindBarCommand, EnterStepsEscapeClosesOthersGoOn) {
+  constexpr page::KeyModifiers none{};
+  constexpr page::KeyModifiers shift{false, true, false};
+  constexpr page::KeyModifiers ctrl{true, false, false};
+  const struct {
+    std::uint32_t keysym;
+    page::KeyModifiers modifiers;
+    ViewCommand expected;
+  } cases[] = {
+      {0xff0d, none, ViewCommand::FindNext},
+      {0xff8d, none, ViewCommand::FindNext},
+      {0xff0d, shift, ViewCommand::FindPrevious},
+      {0xff8d, shift, ViewCommand::FindPrevious},
+      {0xff1b, none, ViewCommand::CloseFind},
+      {0xff0d, ctrl, ViewCommand::None},
+      {'a', none, ViewCommand::None},
+      {0xffc0, none, ViewCommand::None},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page::find_bar_command(c.keysym, c.modifiers), c.expected) << std::hex << c.keysym;
   }
 }
 

@@ -82,6 +82,57 @@ TEST(DecideNavigation, Table) {
   }
 }
 
+// Ctrl+click and the middle button on a link.
+TEST(DecideNavigation, LinksOpenedBeside) {
+  const std::string page = "https://app.vidrana.test/presupuestos";
+  const struct {
+    const char* uri;
+    unsigned button;
+    bool control;
+    bool link_clicked;
+    bool gesture;
+    const char* current;
+    NavigationChoice expected;
+  } cases[] = {
+      {"https://app.vidrana.test/factura/7", 2, false, true, true, page.c_str(),
+       NavigationChoice::OpenOwnWindow},
+      {"https://app.vidrana.test/factura/7", 1, true, true, true, page.c_str(),
+       NavigationChoice::OpenOwnWindow},
+      {"https://example.org/ayuda", 2, false, true, true, page.c_str(),
+       NavigationChoice::OpenWithDesktop},
+      {"https://example.org/ayuda", 1, true, true, true, page.c_str(),
+       NavigationChoice::OpenWithDesktop},
+      // A foreign page's own links too: the user asked for them elsewhere.
+      {"https://id.example/olvide", 1, true, true, true, "https://id.example/login",
+       NavigationChoice::OpenWithDesktop},
+      // A plain click stays as before.
+      {"https://app.vidrana.test/factura/7", 1, false, true, true, page.c_str(),
+       NavigationChoice::Follow},
+      // Without a click of the user's nothing opens beside.
+      {"https://app.vidrana.test/factura/7", 2, false, false, true, page.c_str(),
+       NavigationChoice::Follow},
+      {"https://app.vidrana.test/factura/7", 1, true, true, false, page.c_str(),
+       NavigationChoice::Follow},
+      // Other schemes keep their own rules.
+      {"mailto:ventas@example.org", 2, false, true, true, page.c_str(),
+       NavigationChoice::OpenWithDesktop},
+      {"file:///etc/passwd", 1, true, true, true, page.c_str(), NavigationChoice::Refuse},
+      {"zoommtg://join?id=1", 2, false, true, true, page.c_str(), NavigationChoice::AskThenOpen},
+  };
+  for (const auto& c : cases) {
+    page::NavigationRequest request;
+    request.uri = c.uri;
+    request.service_origin = SERVICE;
+    request.current_uri = c.current;
+    request.link_clicked = c.link_clicked;
+    request.user_gesture = c.gesture;
+    request.mouse_button = c.button;
+    request.control_held = c.control;
+    EXPECT_EQ(page::decide_navigation(request), c.expected)
+        << c.uri << " button " << c.button << (c.control ? " with Ctrl" : "");
+  }
+}
+
 TEST(WebOrigin, NormalisesCaseAndDefaultPorts) {
   EXPECT_EQ(page::web_origin("HTTPS://User:pw@Example.ORG:443/a?b#c"), "https://example.org");
   EXPECT_EQ(page::web_origin("http://127.0.0.1:8080"), "http://127.0.0.1:8080");

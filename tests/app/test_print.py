@@ -1,0 +1,123 @@
+"""Printing in the real web view through GTK's print dialog and its "Print to
+File" printer: Ctrl+P prints the page; window.print() waits for the dialog,
+so what the page adds for paper is on it. The file is proposed in the
+documents folder under the page's title, and the printer, paper and
+orientation chosen are kept for the next print."""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from harness import Session, wait_until  # noqa: E402
+
+PAGE = """<!doctype html><title>Presupuesto 42/2024</title><body>
+<p>Contenido del presupuesto</p>
+<button style="position:fixed;top:100px;left:0;width:300px;height:60px"
+        onclick="imprimir()">imprimir</button>
+<script>
+function report(value) {
+  fetch("/report", {method: "POST", body: JSON.stringify(value)});
+}
+function imprimir() {
+  const paper = document.createElement("p");
+  paper.textContent = "Solo en papel 314159";
+  document.body.append(paper);
+  window.print();
+  paper.remove();
+  report({printed: true});
+}
+addEventListener("load", () => report({loaded: true}));
+</script></body>"""
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def pdf_page_size(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    line = next(line for line in info.splitlines() if line.startswith("Page size:"))
+    width, _, height = line.split()[2:5]
+    return float(width), float(height)
+
+
+class PrintTest(unittest.TestCase):
+    def test_ctrl_p_and_window_print_print_to_file(self):
+        with Session() as session:
+            documents = os.path.join(session.home, "Documentos")
+            os.makedirs(documents)
+            os.makedirs(os.path.join(session.home, ".config"))
+            with open(os.path.join(session.home, ".config", "user-dirs.dirs"), "w") as f:
+                f.write('XDG_DOCUMENTS_DIR="$HOME/Documentos"\n')
+            session.service.page = PAGE
+            program = session.start_program()
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+            time.sleep(0.5)
+            kept = os.path.join(session.home, ".local", "share", "com.vidrana.desktop",
+                                "print-settings")
+            self.assertFalse(os.path.exists(kept))
+
+            def dialog():
+                found = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
+                                   20, what="the print dialog")[0]
+                time.sleep(2)  # the printer list fills in
+                return found
+
+            def answered():
+                wait_until(lambda: session.windows_of(program) == [window], 20,
+                           what="the print dialog to close")
+
+            # Ctrl+P: nothing chosen before, so the user picks "Print to File".
+            session.focus(window)
+            session.key("ctrl+p")
+            first = dialog()
+            session.click(first, 80, 86)
+            time.sleep(0.5)
+            session.focus(first)
+            session.key("Return")
+            answered()
+            quote = os.path.join(documents, "Presupuesto 42-2024.pdf")
+            wait_until(lambda: os.path.exists(quote) and pdf_text(quote).strip(), 20,
+                       what="the first PDF")
+            self.assertIn("Contenido del presupuesto", pdf_text(quote))
+            self.assertNotIn("Solo en papel", pdf_text(quote))
+            with open(kept, encoding="utf-8") as f:
+                settings = f.read()
+            self.assertIn("printer=Print to File", settings)
+            self.assertNotIn("output-uri", settings)
+
+            # As if Letter had been chosen last time; the first file is moved
+            # away, so that the same name is free again.
+            self.assertIn("paper-format=iso_a4", settings)
+            with open(kept, "w", encoding="utf-8") as f:
+                f.write(settings.replace("paper-format=iso_a4", "paper-format=na_letter"))
+            first_copy = os.path.join(session.directory, "primero.pdf")
+            os.rename(quote, first_copy)
+
+            # window.print(): the page waits until the dialog is answered and
+            # the pages are drawn, and only then takes its addition away. The
+            # kept printer is chosen already: Return prints.
+            session.click(window, 150, 130)
+            second = dialog()
+            self.assertEqual([r for r in session.service.reports if "printed" in r], [],
+                             "the page went on before the dialog was answered")
+            session.focus(second)
+            session.key("Return")
+            answered()
+            self.assertEqual(session.service.wait_for_report("printed"), {"printed": True})
+            # Written before print() returned.
+            self.assertIn("Solo en papel 314159", pdf_text(quote))
+            self.assertEqual(pdf_page_size(quote), (612, 792))
+            self.assertEqual(pdf_page_size(first_copy), (595, 842))
+
+            self.assertEqual(program.poll(), None)
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
