@@ -95,6 +95,7 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
 gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   page::note_user_input(owner->activation_);
+  owner->menu_addresses_.clear();
   return owner->carry_out_command(page::command_for_key(event->keyval, modifiers_of(event->state)));
 }
 
@@ -102,6 +103,7 @@ gboolean ViewOwner::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event
   auto* owner = static_cast<ViewOwner*>(data);
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   page::note_user_input(owner->activation_);
+  owner->menu_addresses_.clear();
   return owner->carry_out_command(page::command_for_button(event->button));
 }
 

@@ -3,6 +3,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/user_texts.h"
@@ -96,6 +97,12 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
   request.link_clicked =
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+  if (route == Route::CreateWindow && !request.user_gesture) {
+    // The user chose this address from the context menu they opened.
+    auto chosen = std::find(menu_addresses_.begin(), menu_addresses_.end(), uri);
+    request.user_gesture = chosen != menu_addresses_.end();
+    if (request.user_gesture) menu_addresses_.clear();
+  }
   page::NavigationChoice choice = page::decide_navigation(request);
   switch (choice) {
     case page::NavigationChoice::Follow:
@@ -173,6 +180,19 @@ GtkWidget* ViewOwner::create_cb(WebKitWebView* /*view*/, WebKitNavigationAction*
   auto* owner = static_cast<ViewOwner*>(data);
   if (owner->carry_out_navigation(action, Route::CreateWindow)) return nullptr;
   return GTK_WIDGET(owner->open_related_window());
+}
+
+gboolean ViewOwner::context_menu_cb(WebKitWebView* /*view*/, WebKitContextMenu* /*menu*/,
+                                    GdkEvent* /*event*/, WebKitHitTestResult* hit, gpointer data) {
+  auto* owner = static_cast<ViewOwner*>(data);
+  owner->menu_addresses_.clear();
+  if (webkit_hit_test_result_context_is_link(hit)) {
+    owner->menu_addresses_.emplace_back(webkit_hit_test_result_get_link_uri(hit));
+  }
+  if (webkit_hit_test_result_context_is_image(hit)) {
+    owner->menu_addresses_.emplace_back(webkit_hit_test_result_get_image_uri(hit));
+  }
+  return FALSE;  // the engine's own menu
 }
 
 // May come more than once for one view: it gets one window all the same.

@@ -74,6 +74,7 @@ void ViewOwner::connect_signals() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), this);
   g_signal_connect(view_, "create", G_CALLBACK(create_cb), this);
   g_signal_connect(view_, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(tls_failed_cb), this);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "glib/source_owner.h"
 #include "page/key_command.h"
@@ -68,6 +69,8 @@ class ViewOwner {
                                    gpointer);
   static GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void ready_to_show_cb(WebKitWebView*, gpointer);
+  static gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer);
   enum class Route { Navigation, NewWindowPolicy, CreateWindow };
   bool carry_out_navigation(WebKitNavigationAction* action, Route route);
   bool decide_response(WebKitResponsePolicyDecision* decision);
@@ -128,6 +131,10 @@ class ViewOwner {
   glib::SourceOwner zoom_quiet_;
 
   page::UserActivation activation_;
+  // The link and image under the context menu the user opened since their
+  // last other input: its "open in a new window" items reach us as a new
+  // window with no gesture of the engine's.
+  std::vector<std::string> menu_addresses_;
   // The one question this window may have open; further ones are dropped.
   GtkWidget* question_ = nullptr;
   std::string question_uri_;
