@@ -14,6 +14,7 @@ namespace {
 
 constexpr int PAGE_OPENED_WIDTH = 900;
 constexpr int PAGE_OPENED_HEIGHT = 700;
+constexpr int SMALLEST_ENGINE_WINDOW = 100;
 
 }  // namespace
 
@@ -109,10 +110,14 @@ void ViewOwner::build_window() {
   int height = spec_.inner_size.height;
   if (page_opened_) {
     // The size the page asked for with window.open, where it asked for one.
+    // A link or a context-menu item asks for none, and the engine then
+    // reports its smallest window, which no one would want.
     GdkRectangle requested{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_), &requested);
-    width = requested.width > 0 ? requested.width : PAGE_OPENED_WIDTH;
-    height = requested.height > 0 ? requested.height : PAGE_OPENED_HEIGHT;
+    bool asked =
+        requested.width > SMALLEST_ENGINE_WINDOW || requested.height > SMALLEST_ENGINE_WINDOW;
+    width = asked ? requested.width : PAGE_OPENED_WIDTH;
+    height = asked ? requested.height : PAGE_OPENED_HEIGHT;
   }
   gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
   if (spec_.min_inner_size) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
@@ -159,6 +160,8 @@ class ViewOwner {
   std::optional<std::string> error_page_uri_;
   glib::SourceOwner retry_;
   glib::SourceOwner crash_reload_;
+  // The address the view had when its web process ended.
+  std::string crashed_uri_;
 
   glib::SourceOwner close_bound_;
 

@@ -71,7 +71,16 @@ void ViewOwner::recover(const page::RecoveryEvent& event) {
             g_timeout_add(action.delay_seconds * 1000, crash_reload_due_cb, this));
         break;
       case page::RecoveryAction::Type::Reload:
-        webkit_web_view_reload(view_);
+        // A process that ended before the commit of the view's first page
+        // reached us leaves the engine no entry to reload, and a reload then
+        // starts a process that shows nothing: that page is loaded again.
+        if (webkit_back_forward_list_get_current_item(
+                webkit_web_view_get_back_forward_list(view_)) == nullptr &&
+            !crashed_uri_.empty()) {
+          webkit_web_view_load_uri(view_, crashed_uri_.c_str());
+        } else {
+          webkit_web_view_reload(view_);
+        }
         break;
     }
   }
@@ -144,11 +153,13 @@ void ViewOwner::network_changed_cb(GNetworkMonitor* /*monitor*/, gboolean availa
 void ViewOwner::web_process_terminated_cb(WebKitWebView* view,
                                           WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* owner = static_cast<ViewOwner*>(data);
   const char* uri = webkit_web_view_get_uri(view);
+  owner->crashed_uri_ = uri != nullptr ? uri : "";
   page::RecoveryEvent ended =
-      event_of(page::RecoveryEvent::Type::WebProcessEnded, uri != nullptr ? uri : "");
+      event_of(page::RecoveryEvent::Type::WebProcessEnded, owner->crashed_uri_);
   ended.now_ms = g_get_monotonic_time() / 1000;
-  static_cast<ViewOwner*>(data)->recover(ended);
+  owner->recover(ended);
 }
 
 }  // namespace shell

@@ -21,13 +21,6 @@ HANGING = """<!doctype html><title>colgada</title><body>
 <textarea style="position:fixed;top:0;left:0;width:400px;height:100px"></textarea>
 <script>addEventListener("beforeunload", () => { for (;;) {} });</script></body>"""
 
-# The engine draws its "leave this page?" question in the middle of the view,
-# with "stay" on the left and "leave" on the right, and dims the page around it.
-STAY = (680 - 90, 430 + 57)
-LEAVE = (680 + 90, 430 + 57)
-OUTSIDE_THE_QUESTION = (200, 600)
-WHITE = (255, 255, 255)
-
 
 class ClosingTest(unittest.TestCase):
     def start_with_typed_text(self, session, page):
@@ -40,28 +33,23 @@ class ClosingTest(unittest.TestCase):
         session.type_text("Ventana abatible")
         return program, window
 
-    def wait_for_question(self, session, window):
-        wait_until(lambda: session.pixel(window, *OUTSIDE_THE_QUESTION) != WHITE, 10,
-                   what="the leave-this-page question")
-        time.sleep(0.3)
-
     def test_an_objecting_page_keeps_the_window_until_the_user_leaves(self):
         with Session() as session:
             program, window = self.start_with_typed_text(session, OBJECTING)
-            self.assertEqual(session.pixel(window, *OUTSIDE_THE_QUESTION), WHITE)
-            session.close(window)
-            self.wait_for_question(session, window)
-            session.click(window, *STAY)
+            # "Stay" is the default answer and the one Escape gives.
+            for stay in ("Escape", "Return"):
+                session.close(window)
+                session.answer(program, [window], stay, what="the leave-this-page question")
             # Well past the bound on a page that does not answer.
             time.sleep(5)
             self.assertIsNone(program.poll())
+            self.assertEqual(session.windows_of(program), [window])
             session.click(window, 600, 50)
             self.assertEqual(session.service.wait_for_report("text")["text"], "Ventana abatible")
             self.assertEqual([r for r in session.service.reports if "left" in r], [])
 
             session.close(window)
-            self.wait_for_question(session, window)
-            session.click(window, *LEAVE)
+            session.answer(program, [window], "alt+s", what="the leave-this-page question")
             self.assertEqual(program.wait(10), 0)
 
     def test_a_hanging_page_cannot_keep_the_window_open(self):

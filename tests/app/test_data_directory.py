@@ -107,6 +107,29 @@ class ForeignDataDirectoryTest(unittest.TestCase):
             self.assertEqual(os.listdir(shared), [])
             self.assertIn("enlace", line)
 
+    def test_zoom_is_not_kept_in_a_shared_directory(self):
+        with Session() as session:
+            shared = os.path.join(session.directory, "compartido")
+            os.mkdir(shared)
+            os.chmod(shared, 0o1777)
+            share = os.path.join(session.home, ".local", "share")
+            os.makedirs(share)
+            os.symlink(shared, os.path.join(share, IDENTIFIER))
+            session.service.page = """<!doctype html><script>
+              function report(key) { fetch("/report", {method: "POST",
+                body: JSON.stringify({[key]: innerWidth})}); }
+              addEventListener("resize", () => report("width"));
+              report("loaded");</script>"""
+            program = session.start_program()
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+            session.focus(window)
+            session.key("ctrl+plus")
+            session.service.wait_for_report("width")
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+            self.assertEqual(os.listdir(shared), [])
+
     def test_a_regular_file(self):
         with Session() as session:
             path = os.path.join(session.home, ".local", "share", IDENTIFIER)

@@ -2,7 +2,9 @@
 a failed one leaves behind."""
 import os
 import re
+import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -136,6 +138,100 @@ class DownloadsTest(unittest.TestCase):
             self.assertEqual([r for r in service.reports if "left" in r], [])
             self.assertEqual(len(service.requests_for("/")), 1)
 
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+
+SLOW_PAGE = """<!doctype html><title>lentas</title><style>
+a{position:fixed;left:0;width:400px;height:70px;display:block;background:#ddd}
+</style><body>
+<a href="/lento-1.bin" style="top:0">uno</a><a href="/lento-2.bin" style="top:100px">dos</a>
+</body>"""
+SLOW_SIZE = 200000
+
+
+class DownloadsInFlightTest(unittest.TestCase):
+    """Closing while files are still coming asks whether to wait for them."""
+
+    def start(self, session, count):
+        released = threading.Event()
+        session.callback(released.set)  # no server thread outlives the test
+
+        def slow(request):
+            def body():
+                yield b"a" * 4096
+                released.wait(60)
+                yield b"b" * (SLOW_SIZE - 4096)
+            name = request["path"].lstrip("/")
+            return 200, [("Content-Type", "application/octet-stream"),
+                         ("Content-Disposition", f'attachment; filename="{name}"'),
+                         ("Content-Length", str(SLOW_SIZE))], body()
+        session.service.page = SLOW_PAGE
+        session.service.routes["/lento-1.bin"] = session.service.routes["/lento-2.bin"] = slow
+        program = session.start_program()
+        window = session.window_of(program)
+        wait_until(lambda: session.service.requests_for("/"), 30, what="the page")
+        time.sleep(1)
+        self.downloads = os.path.join(session.home, "Downloads")
+        for y in (35, 135)[:count]:
+            session.click(window, 200, y)
+            time.sleep(0.5)
+        wait_until(lambda: os.path.isdir(self.downloads) and
+                   len(os.listdir(self.downloads)) >= count, 20, what="the partial files")
+        return program, window, released
+
+    def test_waiting_keeps_the_window_and_the_download(self):
+        with Session(with_recorder=True) as session:
+            program, window, released = self.start(session, 1)
+            session.close(window)
+            session.answer(program, [window], "alt+e", what="the downloads question")
+            time.sleep(1)
+            self.assertIsNone(program.poll())
+            self.assertEqual(session.windows_of(program), [window])
+            released.set()
+            kept = os.path.join(self.downloads, "lento-1.bin")
+            wait_until(lambda: os.path.exists(kept), 20, what="the finished download")
+            with open(kept, "rb") as f:
+                self.assertEqual(f.read(), b"a" * 4096 + b"b" * (SLOW_SIZE - 4096))
+            # Nothing left in flight: closing asks nothing more.
+            wait_until(lambda: session.recorder.calls(), 10, what="the finished notice")
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+    def test_cancelling_leaves_and_keeps_nothing_partial(self):
+        with Session(with_recorder=True) as session:
+            program, window, _ = self.start(session, 2)
+            session.close(window)
+            session.answer(program, [window], "alt+s", what="the downloads question")
+            self.assertEqual(program.wait(15), 0)
+            self.assertEqual(os.listdir(self.downloads), [])
+
+    def test_partial_files_of_ended_runs_are_removed_at_start(self):
+        with Session() as session:
+            ended = subprocess.Popen(["true"])
+            ended.wait()
+            downloads = os.path.join(session.home, "Downloads")
+            os.makedirs(os.path.join(downloads, "dentro"))
+            stale = [f".vidrana-descarga-{ended.pid}-0123456789abcdef.part",
+                     f".vidrana-descarga-{ended.pid}-00000000deadbeef.part.wkdownload"]
+            kept = [f".vidrana-descarga-{os.getpid()}-0123456789abcdef.part",  # a live writer
+                    f".vidrana-descarga-{ended.pid}-0123.part", "plano.pdf",
+                    f"vidrana-descarga-{ended.pid}-0123456789abcdef.part",
+                    os.path.join("dentro", stale[0])]
+            elsewhere = os.path.join(session.home, stale[0])
+            for name in stale + kept:
+                with open(os.path.join(downloads, name), "wb") as f:
+                    f.write(b"x")
+            with open(elsewhere, "wb") as f:
+                f.write(b"x")
+
+            program = session.start_program()
+            window = session.window_of(program)
+            wait_until(lambda: not any(os.path.exists(os.path.join(downloads, name))
+                                       for name in stale), 20, what="the stale partial files")
+            for name in kept:
+                self.assertTrue(os.path.exists(os.path.join(downloads, name)), name)
+            self.assertTrue(os.path.exists(elsewhere))
             session.close(window)
             self.assertEqual(program.wait(30), 0)
 

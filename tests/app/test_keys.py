@@ -1,6 +1,8 @@
 """Back, forward, reload, stop and zoom from the keyboard and the mouse, in the
 real web view; the zoom level survives a restart."""
+import ctypes
 import os
+import struct
 import sys
 import time
 import unittest
@@ -25,6 +27,38 @@ addEventListener("resize", report);
 </script></body>"""
 
 WIDTH = 1360
+IN_CREATE, IN_MOVED_TO = 0x100, 0x80
+
+
+class FileWatch:
+    """The names created or renamed into a directory, as inotify tells them.
+    inotify merges an event into an unread one just like it, so a run of
+    writes shows only because each one creates its new file before renaming
+    it: no two events in a row are the same."""
+
+    def __init__(self, directory):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or self.libc.inotify_add_watch(self.fd, directory.encode(),
+                                                      IN_CREATE | IN_MOVED_TO) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+        self.names = []
+
+    def read(self):
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            return self.names
+        offset = 0
+        while offset < len(data):
+            _, _, _, length = struct.unpack_from("iIII", data, offset)
+            name = data[offset + 16:offset + 16 + length].rstrip(b"\0").decode()
+            self.names.append(name)
+            offset += 16 + length
+        return self.names
+
+    def close(self):
+        os.close(self.fd)
 
 
 def html(request):
@@ -125,6 +159,30 @@ class KeysTest(unittest.TestCase):
             self.wait_for(session, 1, "/", WIDTH)
             session.close(session.window_of(third))
             self.assertEqual(third.wait(30), 0)
+
+    def test_a_burst_of_zoom_steps_is_written_once(self):
+        with Session() as session:
+            session.service.routes["/"] = html
+            program = session.start_program()
+            window = session.window_of(program)
+            self.wait_for(session, 1, "/", WIDTH)
+            watch = FileWatch(os.path.join(session.home, ".local", "share",
+                                             "com.vidrana.desktop"))
+            session.callback(watch.close)
+            session.focus(window)
+            for _ in range(4):
+                session.key("ctrl+plus")
+            # Resizes close together may come to the page as one.
+            wait_until(lambda: any(abs(r["width"] - WIDTH / 1.75) < 2
+                                   for r in session.service.reports), 20, what="the last step")
+            wait_until(lambda: "zoom" in watch.read(), 10, what="the zoom file")
+            time.sleep(2)  # longer than any quiet time: a later write would show
+            self.assertEqual(watch.read(), ["zoom.new", "zoom"])
+            zoom = os.path.join(session.home, ".local", "share", "com.vidrana.desktop", "zoom")
+            with open(zoom, encoding="utf-8") as f:
+                self.assertAlmostEqual(float(f.read()), 1.75)
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import harness  # noqa: E402
-from harness import DESKTOP_USER_AGENT, Session, header, stderr_of, wait_until  # noqa: E402
+from harness import (DESKTOP_USER_AGENT, Session, descendants, header, process_table,  # noqa: E402
+                     stderr_of, wait_until)
 
 ICON_PNG = os.path.join(os.path.dirname(__file__), "..", "..", "icons", "32x32.png")
 
@@ -146,6 +147,30 @@ class MainWindowTest(unittest.TestCase):
             self.assertEqual(program.wait(30), -signal.SIGABRT)
             self.assertIn("Failed to initialize gtk backend!", stderr_of(program))
             self.assertEqual(session.service.requests, [])
+
+    def test_a_runtime_directory_with_no_room_for_the_engines_sockets(self):
+        with Session() as session:
+            # 90 bytes: the engine's socket names under it would not fit an address.
+            runtime = os.path.join(session.directory, "r")
+            runtime += "r" * (90 - len(runtime))
+            os.mkdir(runtime, 0o700)
+            session.service.page = """<!doctype html><script>fetch("/report",
+              {method: "POST", body: JSON.stringify({loaded: 1})});</script>"""
+            program = session.start_program(XDG_RUNTIME_DIR=runtime)
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+
+            def web_process():
+                table = process_table()
+                return [pid for pid in descendants(program.pid, table)
+                        if table[pid][0].startswith("WebKitWebProces")]
+            pid = wait_until(web_process, 10, what="the web process")[0]
+            self.assertEqual(os.readlink(f"/proc/{pid}/ns/mnt"),
+                             os.readlink(f"/proc/{program.pid}/ns/mnt"))
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+            err = stderr_of(program)
+            self.assertEqual(err.count("se muestra sin aislar"), 1, err)
 
 
 if __name__ == "__main__":

@@ -110,7 +110,9 @@ class MockService:
     """The hosted service as the test build sees it: an HTTP server on the
     test origin's port. `routes` maps a path to a function of the request that
     returns (status, headers, body), `fallback` answers the others; every
-    request is recorded, and pages report results by POSTing JSON to /report."""
+    request is recorded, and pages report results by POSTing JSON to /report.
+    A body may also be an iterable of byte chunks, with its Content-Length
+    among the headers: it is sent chunk by chunk as the iterable yields."""
 
     def __init__(self, origin=None):
         # Read at call time: a benchmark sets ORIGIN to the build it runs.
@@ -158,14 +160,26 @@ class MockService:
                     self.send_header(name, value)
                     if name.lower() == "content-length":
                         announced = int(value)
+                streamed = not isinstance(reply, bytes)
                 if announced is None:
                     self.send_header("Content-Length", str(len(reply)))
-                elif announced > len(reply):
+                elif streamed or announced > len(reply):
                     # A body cut short: the connection closes mid-way.
                     self.close_connection = True
                 self.end_headers()
-                if self.command != "HEAD":
+                if self.command == "HEAD":
+                    return
+                if not streamed:
                     self.wfile.write(reply)
+                    return
+                # A body given as chunks (a generator that may wait between
+                # them) is sent as they come.
+                try:
+                    for chunk in reply:
+                        self.wfile.write(chunk)
+                        self.wfile.flush()
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the client went away
 
             do_GET = do_POST = do_HEAD = handle_any
 
@@ -396,6 +410,22 @@ class Session(contextlib.ExitStack):
             except Exception:
                 continue
         return found
+
+    def new_window(self, process, known, timeout=20, what="a new window"):
+        """A mapped top-level window of the process that is none of `known`."""
+        ids = {window.id for window in known}
+        return wait_until(lambda: [w for w in self.windows_of(process) if w.id not in ids],
+                          timeout, what=what)[0]
+
+    def answer(self, process, known, keys, what="the question"):
+        """Waits for a question of the program over the windows `known`, checks
+        its title, answers it with `keys` and waits for it to go."""
+        question = self.new_window(process, known, what=what)
+        assert self.title(question) == "Vidrana", self.title(question)
+        self.focus(question)
+        self.key(keys)
+        wait_until(lambda: question.id not in {w.id for w in self.windows_of(process)}, 10,
+                   what=f"{what} to close")
 
     # X11 queries -----------------------------------------------------------
 
