@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "config/identity.h"
+
 namespace feed {
 
 DeliveryLock::DeliveryLock(DeliveryLock&& other) noexcept
@@ -44,6 +46,8 @@ void DeliveryLock::write_note(std::string_view note) {
   static_cast<void>(written);  // a note cut short reads as none
 }
 
+std::string delivery_lock_name() { return std::string(APPLICATION_IDENTIFIER) + ".feed.lock"; }
+
 base::Result<DeliveryLock> open_delivery_lock(const char* runtime_directory) {
   if (runtime_directory == nullptr || runtime_directory[0] != '/') {
     return base::Error{"no absolute runtime directory"};
@@ -54,7 +58,7 @@ base::Result<DeliveryLock> open_delivery_lock(const char* runtime_directory) {
       directory_status.st_uid != ::geteuid() || (directory_status.st_mode & 077) != 0) {
     return base::Error{"the runtime directory is not ours alone"};
   }
-  const std::string path = directory + "/" + std::string(DELIVERY_LOCK_NAME);
+  const std::string path = directory + "/" + delivery_lock_name();
   const int fd =
       ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
   if (fd < 0) return base::Error{"cannot open the delivery lock"};

@@ -39,8 +39,9 @@ class DeliveryLock {
 
 inline constexpr std::size_t MAX_NOTE_BYTES = 64;
 
-// The file's name in the runtime directory.
-inline constexpr std::string_view DELIVERY_LOCK_NAME = "com.vidrana.desktop.feed.lock";
+// The file's name in the runtime directory: the identifier's, so that other
+// programs' files there are never taken for it.
+std::string delivery_lock_name();
 
 // Opens (or creates, for the user alone) the lock file in the user's runtime
 // directory, given as the value of XDG_RUNTIME_DIR (null when unset). An error

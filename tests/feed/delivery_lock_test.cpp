@@ -30,12 +30,13 @@ class RuntimeDirectory : public ::testing::Test {
     if (!lock) ADD_FAILURE() << lock.error().description;
     return std::move(lock.value());
   }
-  std::string lock_path() const { return directory + "/" + std::string(feed::DELIVERY_LOCK_NAME); }
+  std::string lock_path() const { return directory + "/" + feed::delivery_lock_name(); }
 
   std::string directory;
 };
 
 TEST_F(RuntimeDirectory, OneOpenFileHoldsTheLockAndLeavesItsNoteForTheNext) {
+  EXPECT_EQ(feed::delivery_lock_name(), "com.vidrana.desktop.feed.lock");
   DeliveryLock first = open();
   DeliveryLock second = open();
   EXPECT_EQ(first.read_note(), "");
