@@ -100,17 +100,22 @@ add_custom_target(vidrana_package_documents ALL DEPENDS ${_compressed})
 install(TARGETS ${VIDRANA_PACKAGE_NAME} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${_desktop_entry}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${_metainfo}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# The icon goes in twice: under the identifier, which the desktop entry names,
+# and under the installed program's file name, which our desktop notifications
+# carry as their icon, so that a notification server finds it too.
 set(_hicolor "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
-foreach(_icon "32x32:32x32.png" "48x48:48x48.png" "64x64:64x64.png" "128x128:128x128.png"
-              "256x256:128x128@2x.png" "512x512:512x512.png")
-  string(REPLACE ":" ";" _icon "${_icon}")
-  list(GET _icon 0 _size)
-  list(GET _icon 1 _file)
-  install(FILES "${PROJECT_SOURCE_DIR}/icons/${_file}" DESTINATION "${_hicolor}/${_size}/apps"
-          RENAME "${VIDRANA_APPLICATION_IDENTIFIER}.png")
+foreach(_icon_name "${VIDRANA_APPLICATION_IDENTIFIER}" "${VIDRANA_PACKAGE_NAME}")
+  foreach(_icon "32x32:32x32.png" "48x48:48x48.png" "64x64:64x64.png" "128x128:128x128.png"
+                "256x256:128x128@2x.png" "512x512:512x512.png")
+    string(REPLACE ":" ";" _icon "${_icon}")
+    list(GET _icon 0 _size)
+    list(GET _icon 1 _file)
+    install(FILES "${PROJECT_SOURCE_DIR}/icons/${_file}" DESTINATION "${_hicolor}/${_size}/apps"
+            RENAME "${_icon_name}.png")
+  endforeach()
+  install(FILES "${PROJECT_SOURCE_DIR}/icons/icon.svg" DESTINATION "${_hicolor}/scalable/apps"
+          RENAME "${_icon_name}.svg")
 endforeach()
-install(FILES "${PROJECT_SOURCE_DIR}/icons/icon.svg" DESTINATION "${_hicolor}/scalable/apps"
-        RENAME "${VIDRANA_APPLICATION_IDENTIFIER}.svg")
 install(FILES "${_manual_page}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${_generated}/copyright" "${_generated}/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${VIDRANA_PACKAGE_NAME}")

@@ -3,6 +3,7 @@
 
 #include "base/fatal.h"
 #include "configuration_thread.h"
+#include "notify/launcher_entry.h"
 #include "page/notification_facility.h"
 #include "process_startup.h"
 #include "setup_application.h"
@@ -26,5 +27,8 @@ int main() {
   if (!application) {
     base::fatal_error("error while running Vidrana Desktop: " + application.error().description);
   }
-  shell::run_application(application.value(), [](shell::RunEvent) {});
+  shell::run_application(application.value(), [](shell::RunEvent event) {
+    // A count left on the launcher would outlive the window it counts for.
+    if (event == shell::RunEvent::Exit) notify::hide_launcher_count_at_exit();
+  });
 }

@@ -1,13 +1,16 @@
 #include "feed/feed_poller.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "base/thread.h"
+#include "feed/delivery_lock.h"
 #include "feed/feed_client.h"
 #include "feed/fetch_feed.h"
-#include "feed/poller_cycle.h"
+#include "feed/poller_round.h"
 #include "notify/deliver_notification.h"
+#include "notify/launcher_entry.h"
 
 namespace feed {
 namespace {
@@ -30,14 +33,19 @@ void run_feed_poller(const CookieReader& read_cookies) {
   base::Result<FeedClient> client = create_feed_client();
   if (!client) return;
 
-  PollerState state;
+  // Every instance of the user's session polls, but only the holder of the
+  // delivery lock shows anything. Without a runtime directory of our own there
+  // is no election and this instance delivers on its own.
+  base::Result<DeliveryLock> lock = open_delivery_lock(std::getenv("XDG_RUNTIME_DIR"));
+  PollerRun run;
   while (true) {
     sleep_one_period();
-    CycleDecision decision = decide_cycle(state, fetch_feed(client.value(), read_cookies));
-    state = decision.state;
-    for (notify::NotificationContent& content : decision.shown) {
+    RoundEffects effects =
+        poll_round(run, lock ? &lock.value() : nullptr, fetch_feed(client.value(), read_cookies));
+    for (notify::NotificationContent& content : effects.shown) {
       notify::deliver_notification(std::move(content));
     }
+    if (effects.count) notify::publish_launcher_count(*effects.count);
   }
 }
 

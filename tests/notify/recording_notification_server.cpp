@@ -57,9 +57,44 @@ ReceivedNotify parse_call(const char* sender, GVariant* parameters) {
   return call;
 }
 
+ReceivedLauncherUpdate parse_launcher_update(const char* sender, const char* path,
+                                             GVariant* parameters) {
+  ReceivedLauncherUpdate update;
+  update.sender = sender != nullptr ? sender : "";
+  update.path = path != nullptr ? path : "";
+  update.signature = g_variant_get_type_string(parameters);
+  if (update.signature != "(sa{sv})") {
+    return update;
+  }
+  update.app_uri = string_at(parameters, 0);
+  GVariant* properties = g_variant_get_child_value(parameters, 1);
+  update.property_count = g_variant_n_children(properties);
+  GVariant* count = g_variant_lookup_value(properties, "count", G_VARIANT_TYPE_INT64);
+  if (count != nullptr) {
+    update.count = g_variant_get_int64(count);
+    g_variant_unref(count);
+  }
+  GVariant* visible = g_variant_lookup_value(properties, "count-visible", G_VARIANT_TYPE_BOOLEAN);
+  if (visible != nullptr) {
+    update.count_visible = g_variant_get_boolean(visible) != FALSE;
+    g_variant_unref(visible);
+  }
+  g_variant_unref(properties);
+  return update;
+}
+
 }  // namespace
 
 struct ServerCallbacks {
+  static void launcher_update(GDBusConnection*, const gchar* sender, const gchar* path,
+                              const gchar*, const gchar*, GVariant* parameters,
+                              gpointer user_data) {
+    auto* server = static_cast<RecordingNotificationServer*>(user_data);
+    std::lock_guard lock(server->mutex_);
+    server->launcher_updates_.push_back(parse_launcher_update(sender, path, parameters));
+    server->changed_.notify_all();
+  }
+
   static void method_call(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
                           const gchar*, GVariant* parameters, GDBusMethodInvocation* invocation,
                           gpointer user_data) {
@@ -166,6 +201,7 @@ void RecordingNotificationServer::run(const std::string& bus_address, bool own_n
   std::string failure;
   guint registration = 0;
   guint subscription = 0;
+  guint launcher_subscription = 0;
   GDBusNodeInfo* node = nullptr;
   connection_ = g_dbus_connection_new_for_address_sync(
       bus_address.c_str(),
@@ -179,6 +215,9 @@ void RecordingNotificationServer::run(const std::string& bus_address, bool own_n
         connection_, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
         "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         &ServerCallbacks::name_owner_changed, this, nullptr);
+    launcher_subscription = g_dbus_connection_signal_subscribe(
+        connection_, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE, &ServerCallbacks::launcher_update, this, nullptr);
     // The subscription's match rule goes out without waiting; a round trip
     // after it makes sure the bus applies it before anyone else connects.
     GVariant* bus_id = g_dbus_connection_call_sync(
@@ -236,6 +275,7 @@ void RecordingNotificationServer::run(const std::string& bus_address, bool own_n
       g_dbus_connection_unregister_object(connection_, registration);
     }
     g_dbus_connection_signal_unsubscribe(connection_, subscription);
+    g_dbus_connection_signal_unsubscribe(connection_, launcher_subscription);
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
     g_object_unref(connection_);
   }
@@ -280,6 +320,13 @@ std::vector<ReceivedNotify> RecordingNotificationServer::wait_for_calls(
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, limit, [&] { return calls_.size() >= count; });
   return calls_;
+}
+
+std::vector<ReceivedLauncherUpdate> RecordingNotificationServer::wait_for_launcher_updates(
+    std::size_t count, std::chrono::seconds limit) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, limit, [&] { return launcher_updates_.size() >= count; });
+  return launcher_updates_;
 }
 
 bool RecordingNotificationServer::wait_until_disconnected(

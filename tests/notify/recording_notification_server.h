@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -27,6 +28,17 @@ struct ReceivedNotify {
   std::int32_t expire_timeout = 0;
 };
 
+// One com.canonical.Unity.LauncherEntry "Update" signal as it was broadcast.
+struct ReceivedLauncherUpdate {
+  std::string sender;
+  std::string path;
+  std::string signature;
+  std::string app_uri;
+  std::optional<std::int64_t> count;  // when "count" holds an int64
+  std::optional<bool> count_visible;  // when "count-visible" holds a boolean
+  std::size_t property_count = 0;
+};
+
 // How the server answers Notify when it is not holding replies.
 enum class NotifyReply {
   Id,          // the standard answer: one UINT32
@@ -37,9 +49,9 @@ enum class NotifyReply {
 };
 
 // A notification server for tests, on a thread and a bus connection of its
-// own. It records every Notify call and every connection that comes and goes
-// on the bus. With own_name false it only watches the bus, so that the name
-// "org.freedesktop.Notifications" stays without owner.
+// own. It records every Notify call, every launcher entry update broadcast on
+// the bus and every connection that comes and goes on the bus. With own_name false it only watches
+// the bus, so that the name "org.freedesktop.Notifications" stays without owner.
 class RecordingNotificationServer {
  public:
   RecordingNotificationServer(const std::string& bus_address, bool own_name);
@@ -58,6 +70,9 @@ class RecordingNotificationServer {
   // Every call received so far once there are at least `count` of them, or
   // what there is when the limit passes first.
   std::vector<ReceivedNotify> wait_for_calls(std::size_t count, std::chrono::seconds limit);
+  // Every launcher update received so far once there are at least `count`.
+  std::vector<ReceivedLauncherUpdate> wait_for_launcher_updates(std::size_t count,
+                                                                std::chrono::seconds limit);
   // Whether each unique name has left the bus within the limit.
   bool wait_until_disconnected(const std::vector<std::string>& unique_names,
                                std::chrono::seconds limit);
@@ -78,6 +93,7 @@ class RecordingNotificationServer {
   NotifyReply reply_ = NotifyReply::Id;
   std::vector<GDBusMethodInvocation*> held_;
   std::vector<ReceivedNotify> calls_;
+  std::vector<ReceivedLauncherUpdate> launcher_updates_;
   std::set<std::string> joined_;
   std::set<std::string> left_;
   std::uint32_t next_id_ = 1;

@@ -3,6 +3,7 @@ installed files, and a bare private desktop (X server and session bus, no
 mock service) for starting an installed program."""
 import configparser
 import contextlib
+import json
 import os
 import socket
 import struct
@@ -30,16 +31,21 @@ VERSION = "1.0.0"
 # X11 class is the same text with its first letter upper-cased.
 WM_CLASS = "Com.vidrana.desktop"
 
+# The icon's names: the identifier, which the desktop entry names, and the
+# installed program's file name, which the desktop notifications carry.
+ICON_NAMES = (IDENTIFIER, PACKAGE)
+ICON_PIXELS = (32, 48, 64, 128, 256, 512)
 # Installed files below the prefix, with the PNG size each icon must have.
 ICON_SIZES = {
-    f"share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": size
-    for size in (32, 48, 64, 128, 256, 512)
+    f"share/icons/hicolor/{size}x{size}/apps/{name}.png": size
+    for name in ICON_NAMES for size in ICON_PIXELS
 }
+SCALABLE_ICONS = [f"share/icons/hicolor/scalable/apps/{name}.svg" for name in ICON_NAMES]
 INSTALLED_FILES = sorted([
     f"bin/{PACKAGE}",
     f"share/applications/{IDENTIFIER}.desktop",
     f"share/metainfo/{IDENTIFIER}.metainfo.xml",
-    f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg",
+    *SCALABLE_ICONS,
     f"share/man/man1/{PACKAGE}.1.gz",
     f"share/doc/{PACKAGE}/copyright",
     f"share/doc/{PACKAGE}/changelog.gz",
@@ -90,6 +96,45 @@ def validators_output(share):
         ["appstreamcli", "validate-tree", "--no-net", "--pedantic",
          os.path.dirname(share)],
     )]
+
+
+THEME_LOOKUP = """
+import json, sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+theme = Gtk.IconTheme.new()
+theme.set_search_path(sys.argv[1:-1])
+found = {}
+for size in %r:
+    icon = theme.lookup_icon(sys.argv[-1], size, Gtk.IconLookupFlags.NO_SVG)
+    found[str(size)] = icon.get_filename() if icon else None
+# A size with no PNG of its own, within what hicolor's scalable folder serves.
+icon = theme.lookup_icon(sys.argv[-1], 100, Gtk.IconLookupFlags.FORCE_SVG)
+found["scalable"] = icon.get_filename() if icon else None
+print(json.dumps(found))
+"""
+
+
+def theme_icon_files(share, name):
+    """Where GTK's icon theme finds the icon `name` when the installed share/
+    directory is searched first, before the system's, as it is on a desktop
+    where the tree is installed (the system's hicolor index.theme then
+    describes its folders): {"32": path, ..., "scalable": path}, None where
+    nothing was found. Run apart, so that no toolkit enters the test process."""
+    result = run(["/usr/bin/python3", "-c", THEME_LOOKUP % (ICON_PIXELS,),
+                  os.path.join(share, "icons"), "/usr/share/icons", name])
+    if result.returncode != 0:
+        raise AssertionError(f"icon theme lookup failed:\n{result.stdout}")
+    return json.loads(result.stdout)
+
+
+def expected_theme_icon_files(share, name):
+    hicolor = os.path.join(share, "icons", "hicolor")
+    found = {str(size): os.path.join(hicolor, f"{size}x{size}", "apps", f"{name}.png")
+             for size in ICON_PIXELS}
+    found["scalable"] = os.path.join(hicolor, "scalable", "apps", f"{name}.svg")
+    return found
 
 
 class ConnectRecorder:

@@ -13,8 +13,9 @@ from urllib.parse import urlsplit
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from packaging_support import (  # noqa: E402
     BUILD_DIR, CPACK, DESCRIPTION, ICON_SIZES, IDENTIFIER, INSTALLED_FILES, PACKAGE,
-    PRODUCT_NAME, SERVICE_ORIGIN, BareDesktop, ConnectRecorder, desktop_entry, files_below,
-    WM_CLASS, png_size, run, validators_output, wm_class)
+    PRODUCT_NAME, SERVICE_ORIGIN, BareDesktop, ConnectRecorder, desktop_entry,
+    expected_theme_icon_files, files_below, WM_CLASS, png_size, run, theme_icon_files,
+    validators_output, wm_class)
 from harness import stderr_of, wait_until  # noqa: E402
 
 ARCHITECTURE = subprocess.run(["dpkg", "--print-architecture"], stdout=subprocess.PIPE,
@@ -119,6 +120,9 @@ class DebianPackageTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, f"{' '.join(command)}:\n{result.stdout}")
         for relative, size in ICON_SIZES.items():
             self.assertEqual(png_size(os.path.join(root, "usr", relative)), (size, size))
+        # The name our notifications carry as their icon resolves in the theme.
+        self.assertEqual(theme_icon_files(share, PACKAGE),
+                         expected_theme_icon_files(share, PACKAGE))
         self.assertEqual(files_below(os.path.join(root, "usr")), INSTALLED_FILES)
         entry = desktop_entry(os.path.join(share, "applications", f"{IDENTIFIER}.desktop"))
 

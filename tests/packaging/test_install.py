@@ -11,8 +11,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from packaging_support import (  # noqa: E402
     BUILD_DIR, CMAKE, DESCRIPTION, ICON_SIZES, IDENTIFIER, INSTALLED_FILES, PACKAGE,
-    PRODUCT_NAME, SERVICE_ORIGIN, SOURCE_DIR, TEST_ORIGIN, desktop_entry, files_below,
-    WM_CLASS, png_size, run, validators_output, wm_class)
+    PRODUCT_NAME, SCALABLE_ICONS, SERVICE_ORIGIN, SOURCE_DIR, TEST_ORIGIN, desktop_entry,
+    expected_theme_icon_files, files_below, WM_CLASS, png_size, run, theme_icon_files,
+    validators_output, wm_class)
 from harness import Session, stderr_of, wait_until  # noqa: E402
 
 PREFIX = "/usr/local"
@@ -53,9 +54,19 @@ class InstallTest(unittest.TestCase):
 
         for relative, size in ICON_SIZES.items():
             self.assertEqual(png_size(self.path(relative)), (size, size), relative)
-        scalable = self.path(f"share/icons/hicolor/scalable/apps/{IDENTIFIER}.svg")
-        self.assertTrue(filecmp.cmp(scalable, os.path.join(SOURCE_DIR, "icons", "icon.svg"),
-                                    shallow=False))
+        for scalable in SCALABLE_ICONS:
+            self.assertTrue(filecmp.cmp(self.path(scalable),
+                                        os.path.join(SOURCE_DIR, "icons", "icon.svg"),
+                                        shallow=False), scalable)
+
+    def test_icon_theme_finds_the_notification_icon_in_every_size(self):
+        # Our notifications carry the executable's file name as their icon;
+        # a notification server resolves it through the icon theme.
+        share = self.path("share")
+        for name in (PACKAGE, IDENTIFIER):
+            with self.subTest(name=name):
+                self.assertEqual(theme_icon_files(share, name),
+                                 expected_theme_icon_files(share, name))
 
     def test_desktop_entry_and_metainfo_validate(self):
         for command, result in validators_output(self.path("share")):

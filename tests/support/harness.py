@@ -83,23 +83,33 @@ class PrivateBus:
 
 
 class NotificationRecorder:
-    """The recording notification server of notification_recorder.py."""
+    """The recording notification server of notification_recorder.py, which
+    also records the launcher entry updates on the bus."""
 
     def __init__(self, bus_address, directory, hold_seconds=0):
         self.log = os.path.join(directory, "notifications.jsonl")
-        open(self.log, "w").close()
+        self.launcher_log = os.path.join(directory, "launcher.jsonl")
+        for log in (self.log, self.launcher_log):
+            open(log, "w").close()
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
         self.process = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(HERE, "notification_recorder.py"), self.log,
-             "--hold-seconds", str(hold_seconds)],
+             "--hold-seconds", str(hold_seconds), "--launcher-log", self.launcher_log],
             env=env, stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ready":
             raise RuntimeError("notification recorder did not start")
         self.process.stdout.close()
 
-    def calls(self):
-        with open(self.log, encoding="utf-8") as f:
+    @staticmethod
+    def read(log):
+        with open(log, encoding="utf-8") as f:
             return [json.loads(line) for line in f if line.strip()]
+
+    def calls(self):
+        return self.read(self.log)
+
+    def launcher_updates(self):
+        return self.read(self.launcher_log)
 
     def stop(self):
         self.process.terminate()

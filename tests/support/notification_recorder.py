@@ -4,7 +4,10 @@
 Owns "org.freedesktop.Notifications" on the bus named by
 DBUS_SESSION_BUS_ADDRESS and appends one JSON line per Notify call to the file
 given as first argument. With --hold-seconds N it waits N seconds before each
-reply. Prints "ready" on standard output once the name is owned.
+reply. With --launcher-log PATH it also appends one line per
+com.canonical.Unity.LauncherEntry "Update" signal seen on the bus, as a dock
+receives it. Each line names the sender's process. Prints "ready" on standard
+output once the name is owned.
 """
 import argparse
 import json
@@ -23,10 +26,24 @@ PATH = "/org/freedesktop/Notifications"
 class Recorder(dbus.service.Object):
     def __init__(self, bus, log_path, hold_seconds):
         super().__init__(bus, PATH)
+        self.bus = bus
         self.log_path = log_path
         self.hold_seconds = hold_seconds
         self.next_id = 1
         self.lock = threading.Lock()
+        self.pids = {}
+
+    def pid_of(self, sender):
+        """The process behind a unique name, asked while it is on the bus
+        and remembered, so that its last message still names it after it left."""
+        if sender not in self.pids:
+            try:
+                self.pids[sender] = int(self.bus.call_blocking(
+                    "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                    "GetConnectionUnixProcessID", "s", (sender,)))
+            except dbus.DBusException:
+                return None
+        return self.pids[sender]
 
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u",
                          sender_keyword="sender", async_callbacks=("reply", "error"))
@@ -37,6 +54,7 @@ class Recorder(dbus.service.Object):
             "app_icon": str(app_icon), "summary": str(summary), "body": str(body),
             "actions": [str(a) for a in actions], "hints": {str(k): str(v) for k, v in hints.items()},
             "expire_timeout": int(expire_timeout), "sender": str(sender),
+            "pid": self.pid_of(str(sender)),
         }
         with open(self.log_path, "a", encoding="utf-8") as log:
             log.write(json.dumps(record, ensure_ascii=False) + "\n")
@@ -56,15 +74,44 @@ class Recorder(dbus.service.Object):
         return ("recorder", "tests", "1.0", "1.2")
 
 
+def plain(value):
+    """A D-Bus value as JSON, with its D-Bus type: ["Int64", 3], ["Boolean", true]."""
+    if isinstance(value, dbus.Boolean):
+        return [type(value).__name__, bool(value)]
+    if isinstance(value, (dbus.Int16, dbus.Int32, dbus.Int64, dbus.UInt16, dbus.UInt32,
+                          dbus.UInt64, dbus.Byte)):
+        return [type(value).__name__, int(value)]
+    return [type(value).__name__, str(value)]
+
+
+def record_launcher_updates(bus, recorder, log_path):
+    def update(*args, message=None):
+        sender = str(message.get_sender())
+        record = {"sender": sender, "pid": recorder.pid_of(sender),
+                  "path": str(message.get_path()), "signature": str(message.get_signature())}
+        if record["signature"] == "sa{sv}":
+            app_uri, properties = args
+            record["app_uri"] = str(app_uri)
+            record["properties"] = {str(k): plain(v) for k, v in properties.items()}
+        with open(log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps(record) + "\n")
+    bus.add_signal_receiver(update, signal_name="Update",
+                            dbus_interface="com.canonical.Unity.LauncherEntry",
+                            message_keyword="message")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("log")
     parser.add_argument("--hold-seconds", type=float, default=0)
+    parser.add_argument("--launcher-log")
     args = parser.parse_args()
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     bus.request_name(NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
-    Recorder(bus, args.log, args.hold_seconds)
+    recorder = Recorder(bus, args.log, args.hold_seconds)
+    if args.launcher_log:
+        record_launcher_updates(bus, recorder, args.launcher_log)
     print("ready", flush=True)
     GLib.MainLoop().run()
 
