@@ -42,6 +42,19 @@ bool is_running(long process) {
   return ::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM;
 }
 
+// On X11 a sandboxed web process reaches the display only through the
+// display's socket file; where it is missing, the process could not start.
+bool x11_socket_reachable() {
+  if (std::optional<std::string_view> wayland = environment("WAYLAND_DISPLAY");
+      wayland && !wayland->empty()) {
+    return true;
+  }
+  std::optional<std::string_view> display = environment("DISPLAY");
+  if (!display) return true;
+  std::optional<std::string> socket = config::local_x11_socket(*display);
+  return !socket || ::access(socket->c_str(), F_OK) == 0;
+}
+
 shell::WebContextPlan plan_web_context() {
   shell::WebContextPlan plan;
   std::optional<std::string> directory = config::web_data_directory(
@@ -56,6 +69,7 @@ shell::WebContextPlan plan_web_context() {
   // The engine's sandbox also needs room for its socket names in the runtime
   // directory; without it the web process cannot start at all.
   plan.sandbox = config::engine_sockets_fit(optional_text(g_get_user_runtime_dir()).value_or("")) &&
+                 x11_socket_reachable() &&
                  config::bubblewrap_can_sandbox(config::BUBBLEWRAP, PROBE_LIMIT);
   if (!plan.sandbox) std::fprintf(stderr, "%s\n", texts::NO_SANDBOX_NOTE.data());
 

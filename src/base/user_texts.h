@@ -154,4 +154,9 @@ inline std::string cookie_store_not_moved(std::string_view path) {
          " está dañado y no se ha podido apartar";
 }
 
+// The feed's summary notification when a cycle brings more than it shows.
+inline std::string more_notifications(std::size_t more) {
+  return "Y " + std::to_string(more) + " notificaciones más\u2026";
+}
+
 }  // namespace texts

@@ -19,6 +19,18 @@ constexpr std::size_t MAX_SOCKET_PATH = 107;
 
 }  // namespace
 
+std::optional<std::string> local_x11_socket(std::string_view display) {
+  if (display.starts_with("unix:")) display.remove_prefix(4);
+  if (!display.starts_with(":")) return std::nullopt;
+  display.remove_prefix(1);
+  std::string_view number = display.substr(0, display.find('.'));
+  if (number.empty() || number.size() > 9 ||
+      number.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return "/tmp/.X11-unix/X" + std::string(number);
+}
+
 bool engine_sockets_fit(std::string_view runtime_directory) {
   return !runtime_directory.empty() &&
          runtime_directory.size() + LONGEST_ENGINE_SOCKET.size() <= MAX_SOCKET_PATH;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ bool bubblewrap_can_sandbox(const std::string& bubblewrap, std::chrono::millisec
 // user's runtime directory ("<runtime>/webkitgtk/a11y-proxy-XXXXXX" and the
 // like) fit a socket address, which holds at most 107 bytes of path.
 bool engine_sockets_fit(std::string_view runtime_directory);
+
+// The socket file of a local X display (":1", ":1.0", "unix:1"), which is all a
+// sandboxed web process can reach of the display: it has no network, so the
+// abstract socket the program itself may use is out of its reach. Nothing for
+// a display of another form.
+std::optional<std::string> local_x11_socket(std::string_view display);
 
 }  // namespace config

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/user_texts.h"
 #include "config/identity.h"
 
 namespace feed {
@@ -25,9 +26,7 @@ notify::NotificationContent content_of(const FeedRecord& record) {
                                      record.body.value_or(std::string())};
 }
 
-std::string summary_text(std::size_t more) {
-  return "Y " + std::to_string(more) + " notificaciones más\u2026";
-}
+std::string summary_text(std::size_t more) { return texts::more_notifications(more); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -61,6 +62,27 @@ TEST(EngineSockets, FitOnlyWhenTheLongestNameHasRoom) {
   EXPECT_TRUE(config::engine_sockets_fit(longest_fitting));
   EXPECT_FALSE(config::engine_sockets_fit(longest_fitting + "r"));
   EXPECT_FALSE(config::engine_sockets_fit(""));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalX11Socket, NamesTheSocketFileOfALocalDisplayOnly) {
+  struct Case {
+    const char* display;
+    std::optional<std::string> socket;
+  };
+  const Case cases[] = {
+      {":0", "/tmp/.X11-unix/X0"},
+      {":12.0", "/tmp/.X11-unix/X12"},
+      {"unix:3", "/tmp/.X11-unix/X3"},
+      {"localhost:10.0", std::nullopt},
+      {":", std::nullopt},
+      {":1/../../etc", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(config::local_x11_socket(c.display), c.socket) << c.display;
 }
 
 }  // namespace
