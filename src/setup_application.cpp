@@ -39,7 +39,7 @@ base::Status setup_application(shell::Application& application) {
   behaviour.tell_user = notify::deliver_notification;
   shell::set_page_behaviour(application, std::move(behaviour));
 
-  shell::WebViewWindowSpec options;
+  shell::WebViewWindowOptions options;
   options.label = std::string(MAIN_WINDOW_LABEL);
   options.url = origin.value();
   options.title = std::string(PRODUCT_NAME);

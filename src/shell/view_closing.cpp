@@ -84,7 +84,7 @@ gboolean ViewOwner::script_dialog_cb(WebKitWebView* /*view*/, WebKitScriptDialog
   gtk_dialog_add_button(GTK_DIALOG(question), texts::STAY_BUTTON.data(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(question), texts::LEAVE_BUTTON.data(), GTK_RESPONSE_ACCEPT);
   gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL);
-  gtk_window_set_title(GTK_WINDOW(question), owner->spec_.title.c_str());
+  gtk_window_set_title(GTK_WINDOW(question), owner->options_.title.c_str());
   owner->leave_dialog_ = question;
   g_signal_connect(question, "response", G_CALLBACK(leave_answered_cb), owner);
   gtk_widget_show(question);

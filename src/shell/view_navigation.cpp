@@ -67,7 +67,7 @@ void ViewOwner::ask_then_hand_out(const std::string& uri) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), texts::OPEN_BUTTON.data(), GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   }
-  gtk_window_set_title(GTK_WINDOW(dialog), spec_.title.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), options_.title.c_str());
   question_ = dialog;
   question_uri_ = uri;
   g_signal_connect(dialog, "response", G_CALLBACK(question_answered_cb), this);

@@ -18,11 +18,11 @@ constexpr int SMALLEST_ENGINE_WINDOW = 100;
 
 }  // namespace
 
-ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related,
-                     bool secondary)
-    : app_(app), spec_(spec), page_opened_(secondary || related != nullptr) {
+ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
+                     WebKitWebView* related, bool secondary)
+    : app_(app), options_(options), page_opened_(secondary || related != nullptr) {
   serial_ = app_.next_serial++;
-  label_ = page_opened_ ? "popup-" + std::to_string(serial_) : spec_.label;
+  label_ = page_opened_ ? "popup-" + std::to_string(serial_) : options_.label;
 
   auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
   if (related != nullptr) {
@@ -32,7 +32,7 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKi
                                          webkit_web_view_get_settings(related), nullptr));
   } else {
     auto settings = glib::adopt_object(webkit_settings_new());
-    webkit_settings_set_user_agent(settings.get(), spec_.user_agent.c_str());
+    webkit_settings_set_user_agent(settings.get(), options_.user_agent.c_str());
     view_ = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(app_), "user-content-manager",
         content_manager.get(), "settings", settings.get(), nullptr));
@@ -105,9 +105,9 @@ void ViewOwner::connect_signals() {
 void ViewOwner::build_window() {
   if (window_ != nullptr) return;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), spec_.title.c_str());
-  int width = spec_.inner_size.width;
-  int height = spec_.inner_size.height;
+  gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+  int width = options_.inner_size.width;
+  int height = options_.inner_size.height;
   if (page_opened_) {
     // The size the page asked for with window.open, where it asked for one.
     // A link or a context-menu item asks for none, and the engine then
@@ -120,13 +120,13 @@ void ViewOwner::build_window() {
     height = asked ? requested.height : PAGE_OPENED_HEIGHT;
   }
   gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
-  if (spec_.min_inner_size) {
+  if (options_.min_inner_size) {
     GdkGeometry geometry{};
-    geometry.min_width = spec_.min_inner_size->width;
-    geometry.min_height = spec_.min_inner_size->height;
+    geometry.min_width = options_.min_inner_size->width;
+    geometry.min_height = options_.min_inner_size->height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  if (spec_.centered || page_opened_) {
+  if (options_.centered || page_opened_) {
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   }
   // The find bar above the view; hidden, it takes no room.
@@ -168,10 +168,10 @@ void ViewOwner::forget_window() {
 }
 
 WebKitWebView* ViewOwner::open_related_window() {
-  WebViewWindowSpec spec = spec_;
-  spec.min_inner_size.reset();
-  spec.centered = true;
-  ViewOwner* opened = open_view_window(app_, spec, view_, true);
+  WebViewWindowOptions options = options_;
+  options.min_inner_size.reset();
+  options.centered = true;
+  ViewOwner* opened = open_view_window(app_, options, view_, true);
   return opened->view();
 }
 
@@ -179,12 +179,12 @@ WebKitWebView* ViewOwner::open_related_window() {
 // pages to share, and a view of its own keeps its page in a web process of
 // its own, so that one page ending its process does not take both windows.
 void ViewOwner::open_own_window(const std::string& uri) {
-  WebViewWindowSpec spec = spec_;
-  spec.min_inner_size.reset();
-  spec.centered = true;
-  spec.url = Url{uri};
-  spec.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
-  open_view_window(app_, spec, nullptr, true);
+  WebViewWindowOptions options = options_;
+  options.min_inner_size.reset();
+  options.centered = true;
+  options.url = Url{uri};
+  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  open_view_window(app_, options, nullptr, true);
 }
 
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {
@@ -201,16 +201,16 @@ ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view) {
   return nullptr;
 }
 
-ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
+ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
                             WebKitWebView* related, bool secondary) {
-  auto* owner = new ViewOwner(app, spec, related, secondary);
+  auto* owner = new ViewOwner(app, options, related, secondary);
   if (related != nullptr) return owner;  // its window comes with "ready-to-show"
   owner->build_window();
   // Load before showing. Shown before its first load, the view's web process
   // is taken for one without a visible page: the engine then pings it over
   // IPC 20 s after the load and again after every doubled interval, waking
   // both processes while the page sits idle in plain view.
-  webkit_web_view_load_uri(owner->view(), spec.url.text.c_str());
+  webkit_web_view_load_uri(owner->view(), options.url.text.c_str());
   gtk_widget_show_all(owner->window());
   return owner;
 }

@@ -67,9 +67,9 @@ class ViewOwner {
   void carry_out_menu_item(page::MenuItem item, const std::string& uri);
 
  private:
-  friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
+  friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
                                      WebKitWebView* related, bool secondary);
-  ViewOwner(ApplicationState& app, const WebViewWindowSpec& spec, WebKitWebView* related,
+  ViewOwner(ApplicationState& app, const WebViewWindowOptions& options, WebKitWebView* related,
             bool secondary);
   ~ViewOwner();
 
@@ -145,7 +145,7 @@ class ViewOwner {
   static void leave_answered_cb(GtkDialog*, gint, gpointer);
 
   ApplicationState& app_;
-  WebViewWindowSpec spec_;
+  WebViewWindowOptions options_;
   std::string label_;
   std::uint64_t serial_;
   bool page_opened_;
@@ -194,12 +194,12 @@ class ViewOwner {
 };
 
 // The one factory of web-view windows. Without `related` it builds a window
-// with a view of its own and loads the spec's address; with it, a view
+// with a view of its own and loads the address the options give; with it, a view
 // related to `related` whose window is built, once, when the engine says the
 // view is ready to show. A secondary window (every related one is) never
 // ends the application and has its own label. Returns the owner, which owns
 // itself.
-ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowSpec& spec,
+ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
                             WebKitWebView* related, bool secondary);
 
 // The owner of the view; null for a view of no window of ours.

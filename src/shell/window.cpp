@@ -57,7 +57,7 @@ base::Result<Url> parse_url(std::string_view text) {
 }
 
 base::Result<WindowHandle> create_window(Application& application,
-                                         const WebViewWindowSpec& options) {
+                                         const WebViewWindowOptions& options) {
   ApplicationState* app = application.state;
   {
     std::lock_guard lock(app->windows_mutex);

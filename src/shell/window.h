@@ -25,7 +25,7 @@ struct LogicalSize {
 };
 
 // Describes a top-level window whose only content is a web view.
-struct WebViewWindowSpec {
+struct WebViewWindowOptions {
   std::string label;
   Url url;
   std::string title;
@@ -46,7 +46,7 @@ struct WindowHandle {
 // Main thread only. Returns once the window and its web view exist; the page
 // load is not awaited.
 base::Result<WindowHandle> create_window(Application& application,
-                                         const WebViewWindowSpec& options);
+                                         const WebViewWindowOptions& options);
 
 // Any thread. Nothing when no open window carries the label.
 std::optional<WindowHandle> find_window(const AppHandle& app, std::string_view label);
