@@ -2,6 +2,7 @@
 // forward, reload, stop, zoom, print, find and full screen. The page zoom is
 // kept across restarts when the session is.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -123,8 +124,28 @@ bool ViewOwner::take_user_gesture() {
   return page::consume_user_activation(activation_, recent);
 }
 
+// A key the page left alone comes back from the view as a copy, which the
+// view waits for. Should the focus have moved meanwhile, the copy is still
+// the view's: otherwise it would drop the next key the user types there.
+bool ViewOwner::give_echo_to_view(GdkEventKey* event) {
+  page::KeyStamp stamp{event->type == GDK_KEY_PRESS, event->time,
+                       static_cast<std::uint16_t>(event->hardware_keycode)};
+  if (!key_echoes_.is_echo(stamp)) return false;
+  if (gtk_widget_has_focus(GTK_WIDGET(view_))) return false;  // on its way there
+  gboolean ignored = FALSE;
+  g_signal_emit_by_name(view_,
+                        event->type == GDK_KEY_PRESS ? "key-press-event" : "key-release-event",
+                        event, &ignored);
+  return true;
+}
+
+gboolean ViewOwner::key_released_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
+  return static_cast<ViewOwner*>(data)->give_echo_to_view(event);
+}
+
 gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
+  if (owner->give_echo_to_view(event)) return TRUE;
   page::KeyModifiers modifiers = modifiers_of(event->state);
   if (gtk_widget_has_focus(owner->find_entry_)) {
     page::ViewCommand in_bar = page::find_bar_command(event->keyval, modifiers);

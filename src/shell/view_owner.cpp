@@ -136,6 +136,7 @@ void ViewOwner::build_window() {
   gtk_container_add(GTK_CONTAINER(window_), content);
   // Connected on the window, so that they run before the view sees the key.
   g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(key_released_cb), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(window_state_cb), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(window_destroyed_cb), this);

@@ -15,6 +15,7 @@
 #include "page/context_menu.h"
 #include "page/find_matches.h"
 #include "page/key_command.h"
+#include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/window.h"
@@ -103,6 +104,8 @@ class ViewOwner {
 
   // Keys, buttons and zoom (view_keys.cpp).
   static gboolean key_pressed_cb(GtkWidget*, GdkEventKey*, gpointer);
+  static gboolean key_released_cb(GtkWidget*, GdkEventKey*, gpointer);
+  bool give_echo_to_view(GdkEventKey* event);
   static gboolean button_pressed_cb(GtkWidget*, GdkEventButton*, gpointer);
   static gboolean scrolled_cb(GtkWidget*, GdkEventScroll*, gpointer);
   static gboolean zoom_quiet_cb(gpointer);
@@ -169,6 +172,7 @@ class ViewOwner {
   std::optional<double> zoom_to_save_;
   glib::SourceOwner zoom_quiet_;
 
+  page::KeyEchoes key_echoes_;
   page::UserActivation activation_;
   gint64 last_input_us_ = 0;
   // The one question this window may have open; further ones are dropped.

@@ -14,12 +14,15 @@ OBJECTING = """<!doctype html><title>sin guardar</title><body>
     text: document.querySelector('textarea').value})})">estado</button>
 <script>
 addEventListener("beforeunload", (event) => { event.preventDefault(); event.returnValue = "x"; });
+addEventListener("load", () => navigator.sendBeacon("/report", JSON.stringify({loaded: 1})));
 addEventListener("pagehide", () => navigator.sendBeacon("/report", JSON.stringify({left: 1})));
 </script></body>"""
 
 HANGING = """<!doctype html><title>colgada</title><body>
 <textarea style="position:fixed;top:0;left:0;width:400px;height:100px"></textarea>
-<script>addEventListener("beforeunload", () => { for (;;) {} });</script></body>"""
+<script>addEventListener("beforeunload", () => { for (;;) {} });
+addEventListener("load", () => navigator.sendBeacon("/report", JSON.stringify({loaded: 1})));
+</script></body>"""
 
 
 class ClosingTest(unittest.TestCase):
@@ -27,8 +30,9 @@ class ClosingTest(unittest.TestCase):
         session.service.page = page
         program = session.start_program()
         window = session.window_of(program)
-        wait_until(lambda: session.service.requests_for("/"), 30, what="the page")
-        time.sleep(1)
+        # The engine asks before leaving only a page the user has touched:
+        # the click must land on the loaded page.
+        session.service.wait_for_report("loaded")
         session.click(window, 100, 50)
         session.type_text("Ventana abatible")
         return program, window

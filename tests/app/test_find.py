@@ -66,12 +66,9 @@ class FindTest(unittest.TestCase):
             # goes on with the last search.
             session.key("Escape")
             time.sleep(0.5)
-            # The first key after the bar closes does not reach the page yet
-            # (the view drops it, though it has the focus); the next ones do.
+            # The very first key after it, too.
             session.key("x")
-            time.sleep(0.5)
-            session.key("y")
-            wait_until(lambda: {"key": "y"} in session.service.reports, 10,
+            wait_until(lambda: {"key": "x"} in session.service.reports, 10,
                        what="the page to get the keys")
             for keys, at in (("F3", "tercera"), ("F3", "primera"), ("shift+F3", "tercera")):
                 session.key(keys)

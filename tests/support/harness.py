@@ -424,8 +424,13 @@ class Session(contextlib.ExitStack):
     def new_window(self, process, known, timeout=20, what="a new window"):
         """A mapped top-level window of the process that is none of `known`."""
         ids = {window.id for window in known}
-        return wait_until(lambda: [w for w in self.windows_of(process) if w.id not in ids],
-                          timeout, what=what)[0]
+
+        def find():
+            if process.poll() is not None:
+                raise AssertionError(f"the program exited with {process.returncode} "
+                                     f"while waiting for {what}")
+            return [w for w in self.windows_of(process) if w.id not in ids]
+        return wait_until(find, timeout, what=what)[0]
 
     def answer(self, process, known, keys, what="the question"):
         """Waits for a question of the program over the windows `known`, checks
