@@ -53,4 +53,12 @@ std::optional<std::string> print_directory(std::optional<std::string_view> xdg_d
   return std::nullopt;
 }
 
+Sheet sheet_for_engine(Sheet chosen) {
+  if (chosen.orientation == SheetOrientation::Landscape ||
+      chosen.orientation == SheetOrientation::ReverseLandscape) {
+    return Sheet{chosen.height_mm, chosen.width_mm, SheetOrientation::Portrait};
+  }
+  return chosen;
+}
+
 }  // namespace page

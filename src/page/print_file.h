@@ -18,4 +18,19 @@ std::string print_file_basename(std::string_view title);
 std::optional<std::string> print_directory(std::optional<std::string_view> xdg_documents,
                                            std::optional<std::string_view> home);
 
+// A sheet of paper as the print dialog gives it: the paper's own (upright)
+// width and height in millimetres, and how the page lies on it.
+enum class SheetOrientation { Portrait, Landscape, ReversePortrait, ReverseLandscape };
+struct Sheet {
+  double width_mm = 0;
+  double height_mm = 0;
+  SheetOrientation orientation = SheetOrientation::Portrait;
+  bool operator==(const Sheet&) const = default;
+};
+
+// The sheet the web engine is asked to print on. The engine turns a landscape
+// page off the paper and prints it blank; an upright sheet of the landscape
+// shape prints the same page. Reverse landscape comes out as landscape.
+Sheet sheet_for_engine(Sheet chosen);
+
 }  // namespace page

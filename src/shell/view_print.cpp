@@ -1,7 +1,10 @@
 // Printing: Ctrl+P and the page's window.print() both open GTK's print
-// dialog. "Print to File" proposes the documents folder and the page's title;
-// the printer, paper and orientation last chosen come back next time when the
-// session is kept.
+// dialog, ours rather than the engine's so that a landscape choice reaches
+// the engine in a form it prints. "Print to File" proposes the documents
+// folder and the page's title; the printer, paper and orientation last chosen
+// come back next time when the session is kept.
+
+#include <gtk/gtkunixprint.h>
 
 #include <memory>
 #include <optional>
@@ -42,24 +45,84 @@ glib::ObjectOwner<GtkPrintSettings> kept_settings(const ApplicationState& app) {
 
 // Only the printer, paper and orientation: not the file last printed to, nor
 // copies, page ranges and the like, which belong to one print.
-void keep_settings(const ApplicationState& app, WebKitPrintOperation* operation) {
+void keep_settings(const ApplicationState& app, GtkPrintSettings* used, GtkPageSetup* page_setup) {
   std::optional<std::string> path = print_settings_file(app);
   if (!path) return;
-  GtkPrintSettings* used = webkit_print_operation_get_print_settings(operation);
-  GtkPageSetup* page_setup = webkit_print_operation_get_page_setup(operation);
   auto kept = glib::adopt_object(gtk_print_settings_new());
-  if (used != nullptr && gtk_print_settings_get_printer(used) != nullptr) {
+  if (gtk_print_settings_get_printer(used) != nullptr) {
     gtk_print_settings_set_printer(kept.get(), gtk_print_settings_get_printer(used));
   }
-  if (page_setup != nullptr) {
-    gtk_print_settings_set_paper_size(kept.get(), gtk_page_setup_get_paper_size(page_setup));
-    gtk_print_settings_set_orientation(kept.get(), gtk_page_setup_get_orientation(page_setup));
-  }
+  gtk_print_settings_set_paper_size(kept.get(), gtk_page_setup_get_paper_size(page_setup));
+  gtk_print_settings_set_orientation(kept.get(), gtk_page_setup_get_orientation(page_setup));
   KeyFileOwner file(g_key_file_new());
   gtk_print_settings_to_key_file(kept.get(), file.get(), nullptr);
   glib::ErrorOwner error;
   // Written whole or not at all; a choice that cannot be kept still printed.
   (void)g_key_file_save_to_file(file.get(), path->c_str(), error.out());
+}
+
+page::SheetOrientation sheet_orientation(GtkPageOrientation orientation) {
+  switch (orientation) {
+    case GTK_PAGE_ORIENTATION_LANDSCAPE:
+      return page::SheetOrientation::Landscape;
+    case GTK_PAGE_ORIENTATION_REVERSE_PORTRAIT:
+      return page::SheetOrientation::ReversePortrait;
+    case GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE:
+      return page::SheetOrientation::ReverseLandscape;
+    case GTK_PAGE_ORIENTATION_PORTRAIT:
+      break;
+  }
+  return page::SheetOrientation::Portrait;
+}
+
+// The page set-up the engine prints with for the one the user chose: the same
+// margins, on the sheet it can print on.
+glib::ObjectOwner<GtkPageSetup> page_setup_for_engine(GtkPageSetup* chosen) {
+  auto engine = glib::adopt_object(gtk_page_setup_copy(chosen));
+  GtkPaperSize* paper = gtk_page_setup_get_paper_size(chosen);
+  page::Sheet sheet{gtk_paper_size_get_width(paper, GTK_UNIT_MM),
+                    gtk_paper_size_get_height(paper, GTK_UNIT_MM),
+                    sheet_orientation(gtk_page_setup_get_orientation(chosen))};
+  page::Sheet printed = page::sheet_for_engine(sheet);
+  if (printed == sheet) return engine;
+  std::string name = std::string(gtk_paper_size_get_name(paper)) + "-turned";
+  GtkPaperSize* turned =
+      gtk_paper_size_new_custom(name.c_str(), gtk_paper_size_get_display_name(paper),
+                                printed.width_mm, printed.height_mm, GTK_UNIT_MM);
+  gtk_page_setup_set_paper_size(engine.get(), turned);
+  gtk_paper_size_free(turned);
+  gtk_page_setup_set_orientation(engine.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
+  return engine;
+}
+
+// GTK's print dialog, as the engine would show it; the file format offered is
+// the one the engine writes. Empty when the user did not print.
+struct PrintChoice {
+  glib::ObjectOwner<GtkPrintSettings> settings;
+  glib::ObjectOwner<GtkPageSetup> page_setup;
+};
+
+std::optional<PrintChoice> ask_how_to_print(GtkWindow* parent, GtkPrintSettings* settings,
+                                            GtkPageSetup* page_setup) {
+  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
+  auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+  gtk_print_unix_dialog_set_manual_capabilities(
+      print_dialog, static_cast<GtkPrintCapabilities>(
+                        GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+                        GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+                        GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                        GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
+  gtk_print_unix_dialog_set_settings(print_dialog, settings);
+  gtk_print_unix_dialog_set_page_setup(print_dialog, page_setup);
+  gtk_print_unix_dialog_set_embed_page_setup(print_dialog, TRUE);
+  std::optional<PrintChoice> choice;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    choice = PrintChoice{glib::adopt_object(gtk_print_unix_dialog_get_settings(print_dialog)),
+                         glib::adopt_object(gtk_page_setup_copy(
+                             gtk_print_unix_dialog_get_page_setup(print_dialog)))};
+  }
+  gtk_widget_destroy(dialog);
+  return choice;
 }
 
 struct PrintWait {
@@ -104,22 +167,21 @@ bool ViewOwner::print(WebKitPrintOperation* operation, bool until_printed) {
       gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     }
   }
-  webkit_print_operation_set_print_settings(operation, settings.get());
-  webkit_print_operation_set_page_setup(operation, page_setup.get());
+  // Modal: the dialog runs its own loop until it is answered.
+  std::optional<PrintChoice> choice =
+      ask_how_to_print(GTK_WINDOW(window_), settings.get(), page_setup.get());
+  if (!choice) return false;
+  keep_settings(app_, choice->settings.get(), choice->page_setup.get());
+  webkit_print_operation_set_print_settings(operation, choice->settings.get());
+  webkit_print_operation_set_page_setup(operation,
+                                        page_setup_for_engine(choice->page_setup.get()).get());
 
   PrintWait wait;
   gulong finished = 0;
   if (until_printed) {
     finished = g_signal_connect(operation, "finished", G_CALLBACK(print_finished_cb), &wait);
   }
-  // Modal: the dialog runs its own loop until it is answered.
-  WebKitPrintOperationResponse response =
-      webkit_print_operation_run_dialog(operation, GTK_WINDOW(window_));
-  if (response != WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-    if (finished != 0) g_signal_handler_disconnect(operation, finished);
-    return false;
-  }
-  keep_settings(app_, operation);
+  webkit_print_operation_print(operation);
   if (!until_printed) return true;
   if (wait.finished) {
     g_signal_handler_disconnect(operation, finished);
@@ -145,9 +207,10 @@ bool ViewOwner::print(WebKitPrintOperation* operation, bool until_printed) {
 void ViewOwner::print_page() {
   if (window_ == nullptr) return;
   auto operation = glib::adopt_object(webkit_print_operation_new(view_));
-  if (!print(operation.get(), false)) return;
-  // The engine keeps no reference of its own while it prints.
-  g_signal_connect(operation.release(), "finished", G_CALLBACK(g_object_unref), nullptr);
+  // The engine keeps no reference of its own while it prints: the operation
+  // goes once it is done, which may be before print() returns.
+  g_signal_connect(operation.get(), "finished", G_CALLBACK(g_object_unref), nullptr);
+  if (print(operation.get(), false)) (void)operation.release();
 }
 
 // The page's window.print(): the engine waits for this handler before it lets

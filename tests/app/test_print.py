@@ -2,7 +2,8 @@
 File" printer: Ctrl+P prints the page; window.print() waits for the dialog,
 so what the page adds for paper is on it. The file is proposed in the
 documents folder under the page's title, and the printer, paper and
-orientation chosen are kept for the next print."""
+orientation chosen are kept for the next print. A landscape page is printed
+across the sheet."""
 import os
 import subprocess
 import sys
@@ -113,6 +114,30 @@ class PrintTest(unittest.TestCase):
             self.assertIn("Solo en papel 314159", pdf_text(quote))
             self.assertEqual(pdf_page_size(quote), (612, 792))
             self.assertEqual(pdf_page_size(first_copy), (595, 842))
+
+            # Landscape, as if chosen last time: the page lies across the
+            # sheet, and the choice is kept as the user made it.
+            with open(kept, encoding="utf-8") as f:
+                settings = f.read()
+            self.assertIn("orientation=portrait", settings)
+            with open(kept, "w", encoding="utf-8") as f:
+                f.write(settings.replace("paper-format=na_letter", "paper-format=iso_a4")
+                        .replace("orientation=portrait", "orientation=landscape"))
+            os.remove(quote)
+            session.focus(window)
+            session.key("ctrl+p")
+            third = dialog()
+            session.focus(third)
+            session.key("Return")
+            answered()
+            wait_until(lambda: os.path.exists(quote) and pdf_text(quote).strip(), 20,
+                       what="the landscape PDF")
+            self.assertEqual(pdf_page_size(quote), (842, 595))
+            self.assertIn("Contenido del presupuesto", pdf_text(quote))
+            with open(kept, encoding="utf-8") as f:
+                settings = f.read()
+            self.assertIn("orientation=landscape", settings)
+            self.assertIn("paper-format=iso_a4\n", settings)
 
             self.assertEqual(program.poll(), None)
             session.close(window)

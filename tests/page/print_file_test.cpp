@@ -37,4 +37,21 @@ TEST(PrintDirectory, DocumentsElseHome) {
   EXPECT_EQ(page::print_directory("", std::nullopt), std::nullopt);
 }
 
+TEST(SheetForEngine, LandscapeBecomesAnUprightSheetOfItsShape) {
+  using page::Sheet;
+  using page::SheetOrientation;
+  const struct {
+    Sheet chosen;
+    Sheet expected;
+  } cases[] = {
+      {{210, 297, SheetOrientation::Portrait}, {210, 297, SheetOrientation::Portrait}},
+      {{210, 297, SheetOrientation::ReversePortrait},
+       {210, 297, SheetOrientation::ReversePortrait}},
+      {{210, 297, SheetOrientation::Landscape}, {297, 210, SheetOrientation::Portrait}},
+      {{215.9, 279.4, SheetOrientation::ReverseLandscape},
+       {279.4, 215.9, SheetOrientation::Portrait}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page::sheet_for_engine(c.chosen), c.expected);
+}
+
 }  // namespace
