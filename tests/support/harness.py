@@ -12,6 +12,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -258,6 +259,17 @@ class Session(contextlib.ExitStack):
             # (the X server, the bus, the recorder) rather than orphan it.
             contextlib.ExitStack.close(self)  # close() here is the window one
             raise
+
+    def __exit__(self, kind, value, traceback):
+        # A failing test shows what the program said, before its folder goes.
+        if kind is not None:
+            for process in self.programs:
+                with contextlib.suppress(OSError):
+                    lines = stderr_of(process).splitlines()[-40:]
+                    state = "running" if process.poll() is None else f"exit {process.returncode}"
+                    print(f"--- program {process.pid} ({state}), last standard error lines:",
+                          *lines, sep="\n", file=sys.stderr)
+        return super().__exit__(kind, value, traceback)
 
     def start(self):
         # Short: the web process's sockets live in the runtime directory below
