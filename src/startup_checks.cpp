@@ -72,12 +72,14 @@ shell::WebContextPlan plan_web_context() {
                  x11_socket_reachable() &&
                  config::bubblewrap_can_sandbox(config::BUBBLEWRAP, PROBE_LIMIT);
   if (!plan.sandbox) std::fprintf(stderr, "%s\n", texts::NO_SANDBOX_NOTE.data());
+  return plan;
+}
 
+void remove_stale_downloads() {
   std::optional<std::string> downloads =
       page::download_directory(optional_text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)),
                                optional_text(g_get_home_dir()));
   if (downloads) (void)page::remove_stale_downloads(*downloads, is_running);
-  return plan;
 }
 
 }  // namespace
@@ -85,6 +87,11 @@ shell::WebContextPlan plan_web_context() {
 shell::WebContextPlanner start_startup_checks() {
   auto promise = std::make_shared<std::promise<shell::WebContextPlan>>();
   auto plan = std::make_shared<std::shared_future<shell::WebContextPlan>>(promise->get_future());
-  base::start_detached_thread([promise] { promise->set_value(plan_web_context()); });
+  base::start_detached_thread([promise] {
+    promise->set_value(plan_web_context());
+    // A large download folder is read after the plan is out, not in front of
+    // the first request.
+    remove_stale_downloads();
+  });
   return [plan] { return plan->get(); };
 }

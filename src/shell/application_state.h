@@ -14,6 +14,7 @@
 
 #include "base/plugin.h"
 #include "config/build_configuration.h"
+#include "glib/source_owner.h"
 #include "shell/application.h"
 #include "shell/downloads.h"
 #include "shell/page_behaviour.h"
@@ -43,6 +44,10 @@ struct ApplicationState {
   // Shared by every web view; made with the plan when the first window opens.
   WebKitWebContext* web_context = nullptr;
   WebContextPlan plan;
+  // Spelling is turned on once the first page is in (or a little later at
+  // most): loading its dictionaries takes the main thread for tens of ms.
+  bool spelling_on = false;
+  glib::SourceOwner spelling_due;
 
   // Looked up by label from any thread; the widget and owner pointers are
   // only dereferenced on the main thread.

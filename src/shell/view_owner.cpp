@@ -206,12 +206,13 @@ ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& o
                             WebKitWebView* related, bool secondary) {
   auto* owner = new ViewOwner(app, options, related, secondary);
   if (related != nullptr) return owner;  // its window comes with "ready-to-show"
-  owner->build_window();
-  // Load before showing. Shown before its first load, the view's web process
-  // is taken for one without a visible page: the engine then pings it over
-  // IPC 20 s after the load and again after every doubled interval, waking
-  // both processes while the page sits idle in plain view.
+  // Load first: the request travels while the window is made. And before
+  // showing: shown before its first load, the view's web process is taken for
+  // one without a visible page, and the engine then pings it over IPC 20 s
+  // after the load and again after every doubled interval, waking both
+  // processes while the page sits idle in plain view.
   webkit_web_view_load_uri(owner->view(), options.url.text.c_str());
+  owner->build_window();
   gtk_widget_show_all(owner->window());
   return owner;
 }

@@ -12,6 +12,7 @@
 #include "shell/application_state.h"
 #include "shell/page_bridge.h"
 #include "shell/view_owner.h"
+#include "shell/web_context.h"
 
 namespace shell {
 namespace {
@@ -101,8 +102,9 @@ gboolean ViewOwner::crash_reload_due_cb(gpointer data) {
 }
 
 void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
   auto* owner = static_cast<ViewOwner*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) turn_on_spelling(owner->app_);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
   owner->committed_uri_ = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
   // Our failure page has no HTTP answer of its own; a page that loaded has.

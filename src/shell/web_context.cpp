@@ -34,19 +34,32 @@ std::string_view environment_value(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// At the latest this long after the context is made, should no page finish.
+constexpr unsigned SPELLING_DELAY_SECONDS = 3;
+
+gboolean spelling_due_cb(gpointer data) {
+  auto& app = *static_cast<ApplicationState*>(data);
+  app.spelling_due.forget();
+  turn_on_spelling(app);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
 // Misspellings are marked as the user types and the field's menu suggests
 // words, in the user's language and in Spanish.
-void turn_on_spelling(WebKitWebContext* context) {
+void turn_on_spelling(ApplicationState& app) {
+  if (app.spelling_on || app.web_context == nullptr) return;
+  app.spelling_on = true;
+  app.spelling_due.reset();
   std::vector<std::string> languages = page::spelling_languages(
       {environment_value("LC_ALL"), environment_value("LC_MESSAGES"), environment_value("LANG")});
   std::vector<const char*> names;
   for (const std::string& language : languages) names.push_back(language.c_str());
   names.push_back(nullptr);
-  webkit_web_context_set_spell_checking_enabled(context, TRUE);
-  webkit_web_context_set_spell_checking_languages(context, names.data());
+  webkit_web_context_set_spell_checking_enabled(app.web_context, TRUE);
+  webkit_web_context_set_spell_checking_languages(app.web_context, names.data());
 }
-
-}  // namespace
 
 WebKitWebContext* shared_web_context(ApplicationState& app) {
   if (app.web_context != nullptr) return app.web_context;
@@ -55,7 +68,8 @@ WebKitWebContext* shared_web_context(ApplicationState& app) {
   // Before the context's first web process exists.
   webkit_web_context_set_sandbox_enabled(app.web_context, app.plan.sandbox);
   install_downloads(app);
-  turn_on_spelling(app.web_context);
+  app.spelling_due =
+      glib::SourceOwner(g_timeout_add_seconds(SPELLING_DELAY_SECONDS, spelling_due_cb, &app));
   // The service's name is resolved while the rest of the window is made, not
   // in front of the first request.
   glib::UriOwner service(
