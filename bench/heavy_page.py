@@ -15,7 +15,7 @@ NAVIGATIONS = 360  # one every 10 s for an hour
 IMAGES = 400  # distinct images across the catalogue
 IMAGE_SIZE = 128
 
-PAGE = """<!doctype html>
+PAGE_TEMPLATE = """<!doctype html>
 <html lang="es"><head><meta charset="utf-8"><title>Vidrana</title>
 <style>
 body { font-family: sans-serif; margin: 0; }
@@ -33,7 +33,7 @@ svg { border: 1px solid #999; margin: 2px; }
 <body><header><strong>Vidrana</strong><nav id="nav"></nav></header><main id="app"></main>
 <script>
 "use strict";
-const NAVIGATIONS = @NAVIGATIONS@, IMAGES = @IMAGES@, PACE_MS = 120;
+const NAVIGATIONS = @NAVIGATIONS@, IMAGES = @IMAGES@, PACE_MS = @PACE_MS@;
 const VIEWS = ["catalogo", "pedidos", "cliente", "presupuesto", "factura"];
 const app = document.getElementById("app");
 const nav = document.getElementById("nav");
@@ -145,8 +145,24 @@ addEventListener("load", async () => {
                 nodes: document.getElementsByTagName("*").length});
 });
 addEventListener("resize", () => report({width: innerWidth, height: innerHeight}));
-</script></body></html>""".replace("@NAVIGATIONS@", str(NAVIGATIONS)).replace(
-    "@IMAGES@", str(IMAGES))
+@TICKER@</script></body></html>"""
+
+# A clock in the header, as applications keep one: a timer every second.
+TICKER = """const clock = document.createElement("time");
+document.querySelector("header").appendChild(clock);
+setInterval(() => { clock.textContent = new Date().toLocaleTimeString("es-ES"); }, 1000);
+"""
+
+
+def page(navigations=NAVIGATIONS, pace_ms=120, ticker=False):
+    """The page with its loop of `navigations` views, one at most every
+    `pace_ms`, and a ticking clock if asked."""
+    return (PAGE_TEMPLATE.replace("@NAVIGATIONS@", str(navigations))
+            .replace("@IMAGES@", str(IMAGES)).replace("@PACE_MS@", str(pace_ms))
+            .replace("@TICKER@", TICKER if ticker else ""))
+
+
+PAGE = page()
 
 _images = {}
 
@@ -192,9 +208,10 @@ def _json(body):
     return 200, [("Content-Type", "application/json")], json.dumps(body).encode()
 
 
-def install(service):
-    """Serves the page, its images and its data on the mock service."""
-    service.page = PAGE
+def install(service, content=PAGE):
+    """Serves the page (`content`, one made by page()), its images and its
+    data on the mock service."""
+    service.page = content
 
     def route(request):
         path = request["path"].split("?", 1)[0]
@@ -206,6 +223,6 @@ def install(service):
             query = request["path"].split("?n=", 1)
             n = int(query[1]) if len(query) == 2 and query[1].isdigit() else 0
             return _json(_view_data(path[len("/api/"):], n))
-        return 200, [("Content-Type", "text/html; charset=utf-8")], PAGE.encode()
+        return 200, [("Content-Type", "text/html; charset=utf-8")], content.encode()
 
     service.fallback = route

@@ -173,3 +173,15 @@ def _thread_cpu_seconds(base, fields):
             return int(f.read().split()[0]) / 1e9
     except (OSError, ValueError, IndexError):
         return _tick_seconds(fields)
+
+
+# The engine's own minimal browser, which the benchmarks measure against.
+REFERENCE_BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+
+def process_kind(pid, root):
+    """"UI" for the browser's own process, "web" and "network" for the
+    engine's, else the process's name."""
+    if pid == root:
+        return "UI"
+    return {"WebKitWebProces": "web", "WebKitNetworkPr": "network"}.get(name(pid), name(pid))

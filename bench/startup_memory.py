@@ -47,7 +47,7 @@ import heavy_page  # noqa: E402
 import mock_port  # noqa: E402
 import proctree  # noqa: E402
 
-REFERENCE = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+REFERENCE = proctree.REFERENCE_BROWSER
 # Our web view's size, fixed by the product: the reference gets the same.
 PAGE_AREA = (1360, 860)
 SANDBOX_HELPERS = ("bwrap", "xdg-dbus-proxy")
@@ -85,18 +85,11 @@ def empty_feed(request):
     return 200, [("Content-Type", "application/json")], body
 
 
-def process_kind(pid, root):
-    if pid == root:
-        return "UI"
-    return {"WebKitWebProces": "web", "WebKitNetworkPr": "network"}.get(
-        proctree.name(pid), proctree.name(pid))
-
-
 def thread_snapshot(pids, root):
     """{(pid, tid): (process kind/thread name, voluntary switches, CPU s)}"""
     found = {}
     for pid in pids:
-        kind = process_kind(pid, root)
+        kind = proctree.process_kind(pid, root)
         process_name = proctree.name(pid)
         for tid, (thread_name, switches, cpu) in proctree.thread_counters(pid).items():
             # A thread that was never named carries its process's name.
@@ -185,7 +178,7 @@ def measure(kind, command, args, options, equal_area):
         pids = proctree.tree(root)
         helpers = [pid for pid in pids if proctree.name(pid) in SANDBOX_HELPERS]
         main = [pid for pid in pids if pid not in helpers]
-        by_process = {f"{process_kind(pid, root)}[{pid}]":
+        by_process = {f"{proctree.process_kind(pid, root)}[{pid}]":
                       (proctree.pss_kib(pid) / 1024, proctree.private_kib(pid) / 1024)
                       for pid in pids}
         unique = proctree.unique_kib(main)
