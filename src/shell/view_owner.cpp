@@ -168,11 +168,16 @@ void ViewOwner::forget_window() {
   window_closed(app);
 }
 
-WebKitWebView* ViewOwner::open_related_window() {
+// This window's options for a window it opens: no minimum size, centred.
+WebViewWindowOptions ViewOwner::options_for_opened_window() const {
   WebViewWindowOptions options = options_;
   options.min_inner_size.reset();
   options.centered = true;
-  ViewOwner* opened = open_view_window(app_, options, view_, true);
+  return options;
+}
+
+WebKitWebView* ViewOwner::open_related_window() {
+  ViewOwner* opened = open_view_window(app_, options_for_opened_window(), view_, true);
   return opened->view();
 }
 
@@ -180,9 +185,7 @@ WebKitWebView* ViewOwner::open_related_window() {
 // pages to share, and a view of its own keeps its page in a web process of
 // its own, so that one page ending its process does not take both windows.
 void ViewOwner::open_own_window(const std::string& uri) {
-  WebViewWindowOptions options = options_;
-  options.min_inner_size.reset();
-  options.centered = true;
+  WebViewWindowOptions options = options_for_opened_window();
   options.url = Url{uri};
   options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
   open_view_window(app_, options, nullptr, true);

@@ -68,6 +68,7 @@ class ViewOwner {
   void carry_out_menu_item(page::MenuItem item, const std::string& uri);
 
  private:
+  WebViewWindowOptions options_for_opened_window() const;
   friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
                                      WebKitWebView* related, bool secondary);
   ViewOwner(ApplicationState& app, const WebViewWindowOptions& options, WebKitWebView* related,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct Sequence {
   const char* name;
   std::vector<Step> steps;
 };
+
+// Test names and failures name the sequence, not its bytes.
+void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
 
 const RecoveryEvent RETRY_DUE = event(E::RetryDue);
 const RecoveryEvent NETWORK_BACK = event(E::NetworkBack);
