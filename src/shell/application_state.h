@@ -46,7 +46,6 @@ struct ApplicationState {
   WebContextPlan plan;
   // Spelling is turned on once the first page is in (or a little later at
   // most): loading its dictionaries takes the main thread for tens of ms.
-  bool spelling_on = false;
   glib::SourceOwner spelling_due;
 
   // Looked up by label from any thread; the widget and owner pointers are

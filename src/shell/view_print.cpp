@@ -95,13 +95,14 @@ glib::ObjectOwner<GtkPageSetup> page_setup_for_engine(GtkPageSetup* chosen) {
   return engine;
 }
 
-// GTK's print dialog, as the engine would show it; the file format offered is
-// the one the engine writes. Empty when the user did not print.
+// What the user chose in the print dialog.
 struct PrintChoice {
   glib::ObjectOwner<GtkPrintSettings> settings;
   glib::ObjectOwner<GtkPageSetup> page_setup;
 };
 
+// GTK's print dialog, as the engine would show it; the file format offered is
+// the one the engine writes. Empty when the user did not print.
 std::optional<PrintChoice> ask_how_to_print(GtkWindow* parent, GtkPrintSettings* settings,
                                             GtkPageSetup* page_setup) {
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);

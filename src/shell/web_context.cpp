@@ -49,8 +49,10 @@ gboolean spelling_due_cb(gpointer data) {
 // Misspellings are marked as the user types and the field's menu suggests
 // words, in the user's language and in Spanish.
 void turn_on_spelling(ApplicationState& app) {
-  if (app.spelling_on || app.web_context == nullptr) return;
-  app.spelling_on = true;
+  if (app.web_context == nullptr ||
+      webkit_web_context_get_spell_checking_enabled(app.web_context)) {
+    return;
+  }
   app.spelling_due.reset();
   std::vector<std::string> languages = page::spelling_languages(
       {environment_value("LC_ALL"), environment_value("LC_MESSAGES"), environment_value("LANG")});
