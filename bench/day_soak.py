@@ -34,7 +34,6 @@ import heavy_page  # noqa: E402
 import mock_port  # noqa: E402
 import proctree  # noqa: E402
 
-REFERENCE_WINDOW = (1360, 900)  # our page area under MiniBrowser's toolbar
 KINDS = ("UI", "web", "network")
 
 
@@ -121,9 +120,7 @@ def main():
             "MiniBrowser": reference_session.start_program(program=options.reference,
                                                            args=[harness.ORIGIN + "/"]),
         }
-        window = reference_session.window_of(browsers["MiniBrowser"], timeout=60)
-        window.configure(width=REFERENCE_WINDOW[0], height=REFERENCE_WINDOW[1])
-        reference_session.display.sync()
+        proctree.size_reference_window(reference_session, browsers["MiniBrowser"])
         started = time.monotonic()
         samples = {name: [] for name in browsers}
         # Per browser (ours, MB) and process: private MiB, descriptors, threads.

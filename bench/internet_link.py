@@ -42,8 +42,6 @@ import slow_link  # noqa: E402
 ORIGIN = "https://localhost:47851"
 PORT = 47851
 SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
-# Our page area, fixed by the product, under MiniBrowser's toolbar.
-REFERENCE_WINDOW = (1360, 898)
 NAMESPACE_MARK = "VIDRANA_LINK_NAMESPACE"
 
 
@@ -85,9 +83,7 @@ def start_and_wait(session, server, kind, command, args):
     started, started_epoch = time.monotonic(), time.time() * 1000
     process = session.start_program(args=args, program=command)
     if kind == "MiniBrowser":
-        window = session.window_of(process, timeout=60)
-        window.configure(width=REFERENCE_WINDOW[0], height=REFERENCE_WINDOW[1])
-        session.display.sync()
+        proctree.size_reference_window(session, process)
 
     def ready():
         if process.poll() is not None:

@@ -69,8 +69,8 @@ def _png(seed, width=200, height=140):
             chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
 
 
-def _name(stem, data, extension):
-    return f"/assets/{stem}.{hashlib.sha256(data).hexdigest()[:10]}.{extension}"
+# Bundles, style sheet and font carry their content's hash in their names.
+IMMUTABLE = "public, max-age=31536000, immutable"
 
 
 class Site:
@@ -78,16 +78,10 @@ class Site:
 
     def __init__(self):
         self.files = {}  # path -> (content type, cache control, body)
-        bundles = []
-        for i in range(BUNDLES):
-            body = _bundle(i)
-            path = _name(f"chunk-{i:02d}", body, "js")
-            self.files[path] = ("text/javascript", "public, max-age=31536000, immutable", body)
-            bundles.append(path)
+        bundles = [self._add(f"chunk-{i:02d}", _bundle(i), "js", "text/javascript", IMMUTABLE)
+                   for i in range(BUNDLES)]
         with open(FONT, "rb") as f:
-            font = f.read()
-        font_path = _name("titulos", font, "ttf")
-        self.files[font_path] = ("font/ttf", "public, max-age=31536000, immutable", font)
+            font_path = self._add("titulos", f.read(), "ttf", "font/ttf", IMMUTABLE)
         rules = [f"@font-face {{ font-family: Titulos; src: url({font_path}); "
                  "font-display: swap; }",
                  "body { font-family: sans-serif; margin: 0; background: #f4f5f7; }",
@@ -100,15 +94,9 @@ class Site:
         for i in range(600):
             rules.append(f".c{i} .item-{i % 37} > span:not(.x{i}) {{ margin: {i % 9}px;"
                          f" color: #{(i * 2654435761) & 0xFFFFFF:06x}; }}")
-        css = "\n".join(rules).encode()
-        css_path = _name("app", css, "css")
-        self.files[css_path] = ("text/css", "public, max-age=31536000, immutable", css)
-        images = []
-        for i in range(IMAGES):
-            body = _png(i)
-            path = _name(f"foto-{i:02d}", body, "png")
-            self.files[path] = ("image/png", "public, max-age=604800", body)
-            images.append(path)
+        css_path = self._add("app", "\n".join(rules).encode(), "css", "text/css", IMMUTABLE)
+        images = [self._add(f"foto-{i:02d}", _png(i), "png", "image/png", "public, max-age=604800")
+                  for i in range(IMAGES)]
         scripts = "\n".join(f'<script defer src="{p}"></script>' for p in bundles)
         self.shell = f"""<!doctype html>
 <html lang="es"><head><meta charset="utf-8"><title>Vidrana</title>
@@ -158,6 +146,12 @@ addEventListener("load", async () => {{
             for i in range(200)]}).encode()
         self.total_bytes = len(self.shell) + sum(len(f[2]) for f in self.files.values())
 
+
+    def _add(self, stem, body, extension, kind, cache):
+        """Serves `body` under a name with its content's hash; the path."""
+        path = f"/assets/{stem}.{hashlib.sha256(body).hexdigest()[:10]}.{extension}"
+        self.files[path] = (kind, cache, body)
+        return path
 
 class SiteServer:
     """HTTPS on 127.0.0.1 (an ephemeral port) serving the site; records every

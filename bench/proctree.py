@@ -177,6 +177,16 @@ def _thread_cpu_seconds(base, fields):
 
 # The engine's own minimal browser, which the benchmarks measure against.
 REFERENCE_BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+# Its window at this size gives its page our page area, 1360 x 860, under its
+# toolbar.
+REFERENCE_WINDOW = (1360, 898)
+
+
+def size_reference_window(session, process):
+    """Gives the reference browser's window, once it maps, our page area."""
+    window = session.window_of(process, timeout=60)
+    window.configure(width=REFERENCE_WINDOW[0], height=REFERENCE_WINDOW[1])
+    session.display.sync()
 
 
 def process_kind(pid, root):
