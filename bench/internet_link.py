@@ -19,7 +19,12 @@ milliseconds from process start:
   - first paint: the page's first contentful paint,
   - load: the page's load event,
   - ready: the application's data on screen (a JSON request made after load),
-and the requests and bytes the service answered, and how many were 304."""
+and the requests and bytes the service answered, and how many were 304.
+
+With --unsandboxed, a third browser takes its turn in every round: the
+program with the engine's web process sandbox switched off through the
+engine's own environment variable. It is never how the program runs; it
+shows how much of the program's start-up is the sandbox's launch."""
 import argparse
 import contextlib
 import os
@@ -76,12 +81,16 @@ def link_program(build_dir):
     return os.path.join(build_dir, "vidrana-desktop-test")
 
 
+UNSANDBOXED = "program, no sandbox"
+
+
 def start_and_wait(session, server, kind, command, args):
     """Starts a browser and waits for the page's ready beacon; the times of
     the run in ms from the start, and the process."""
     server.forget()
+    env = {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"} if kind == UNSANDBOXED else {}
     started, started_epoch = time.monotonic(), time.time() * 1000
-    process = session.start_program(args=args, program=command)
+    process = session.start_program(args=args, program=command, **env)
     if kind == "MiniBrowser":
         proctree.size_reference_window(session, process)
 
@@ -136,23 +145,30 @@ ROWS = [("first request (ms)", "first_request_ms", "{:.0f}"),
         ("KiB sent", "kib", "{:.0f}")]
 
 
+def spread(values, middle):
+    return f"{(max(values) - min(values)) / middle * 100:.0f} %" if middle else "-"
+
+
 def print_tables(results, options):
     for start in options.starts:
         ours, reference = results[start]["program"], results[start]["MiniBrowser"]
+        unsandboxed = results[start].get(UNSANDBOXED)
         print(f"\n{start} start: medians of {len(ours)} + {len(reference)} alternating runs; "
               f"link {options.rtt:g} ms round trip, {options.mbit:g} Mbit/s")
         print(f"{'measure':<22}{'program':>10}{'MiniBrowser':>13}{'ratio':>8}"
-              f"{'spread ours':>13}{'spread MB':>11}")
+              f"{'spread ours':>13}{'spread MB':>11}" +
+              (f"{'no sandbox':>12}{'ratio':>8}" if unsandboxed else ""))
         for label, key, form in ROWS:
             a_values = [run[key] for run in ours]
             b_values = [run[key] for run in reference]
             a, b = statistics.median(a_values), statistics.median(b_values)
             ratio = f"{a / b:.2f}" if b else "-"
-
-            def spread(values, middle):
-                return f"{(max(values) - min(values)) / middle * 100:.0f} %" if middle else "-"
-            print(f"{label:<22}{form.format(a):>10}{form.format(b):>13}{ratio:>8}"
-                  f"{spread(a_values, a):>13}{spread(b_values, b):>11}")
+            line = (f"{label:<22}{form.format(a):>10}{form.format(b):>13}{ratio:>8}"
+                    f"{spread(a_values, a):>13}{spread(b_values, b):>11}")
+            if unsandboxed:
+                c = statistics.median([run[key] for run in unsandboxed])
+                line += f"{form.format(c):>12}{(f'{c / b:.2f}' if b else '-'):>8}"
+            print(line)
         print("page area (program / MiniBrowser): " +
               ", ".join(sorted({r["area"] for r in ours})) + " / " +
               ", ".join(sorted({r["area"] for r in reference})))
@@ -168,6 +184,8 @@ def main():
                         " (default: built in build-link/)")
     parser.add_argument("--reference", default=proctree.REFERENCE_BROWSER,
                         help="the reference browser")
+    parser.add_argument("--unsandboxed", action="store_true",
+                        help="also run the program without the web process sandbox")
     options = parser.parse_args()
     options.starts = ("first", "returning") if options.start == "both" else (options.start,)
     program = options.program or link_program(os.path.join(ROOT, "build-link"))
@@ -183,7 +201,9 @@ def main():
         print(f"site: {site.total_bytes / 1024:.0f} KiB in {len(site.files) + 1} files",
               file=sys.stderr)
         browsers = (("program", program, []), ("MiniBrowser", options.reference, [ORIGIN + "/"]))
-        results = {start: {"program": [], "MiniBrowser": []} for start in options.starts}
+        if options.unsandboxed:
+            browsers += ((UNSANDBOXED, program, []),)
+        results = {start: {kind: [] for kind, _, _ in browsers} for start in options.starts}
         for i in range(options.runs):
             for start in options.starts:
                 # Alternate which goes first, so neither always runs on a warmer machine.
