@@ -1,5 +1,7 @@
 #include "shell/engine_tuning.h"
 
+#include "shell/webkit_owners.h"
+
 namespace shell {
 namespace {
 
@@ -8,17 +10,36 @@ namespace {
 // browser model. Only how much is kept differs, never what the page gets.
 constexpr WebKitCacheModel CACHE_MODEL = WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER;
 
-// No memory limit for the web process: with one, the process measures itself
-// on a timer and, while above a third of the limit, frees caches and collects
-// garbage at every measurement, idle or not. The application's pages sit above
-// any limit low enough to matter, so that would be a wake-up and a collection
-// every half-minute all day, for a few MiB.
+// The web process measures itself once a minute. Above a third of the limit
+// the engine frees its caches and collects garbage at each measurement, above
+// three quarters all it can. A freshly loaded page of the application stays
+// well below a third, so there this costs one timer a minute; a day of in-app
+// navigation grows the process past it, and from then on the releases keep it
+// smaller. The page is never killed over memory: it holds what the user typed.
+constexpr unsigned WEB_PROCESS_MEMORY_LIMIT_MB = 400;
+constexpr double FREE_CACHES_ABOVE = 1.0 / 3;
+constexpr double FREE_EVERYTHING_ABOVE = 0.75;
+constexpr double MEASURE_EVERY_SECONDS = 60;
+
+MemoryPressureSettingsOwner web_process_memory_settings() {
+  MemoryPressureSettingsOwner settings(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(settings.get(), WEB_PROCESS_MEMORY_LIMIT_MB);
+  // Each threshold is checked against the other's current value: raise the
+  // upper one first.
+  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), FREE_EVERYTHING_ABOVE);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), FREE_CACHES_ABOVE);
+  webkit_memory_pressure_settings_set_kill_threshold(settings.get(), 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings.get(), MEASURE_EVERY_SECONDS);
+  return settings;
+}
 
 }  // namespace
 
 WebKitWebContext* new_tuned_web_context(WebKitWebsiteDataManager* data_manager) {
-  auto* context = WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager, nullptr));
+  const auto memory = web_process_memory_settings();
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                      "memory-pressure-settings", memory.get(), nullptr));
   webkit_web_context_set_cache_model(context, CACHE_MODEL);
   return context;
 }
