@@ -15,9 +15,8 @@ using UserScriptOwner =
 using ScriptMessageReplyOwner =
     std::unique_ptr<WebKitScriptMessageReply,
                     glib::FreeWith<WebKitScriptMessageReply, webkit_script_message_reply_unref>>;
-using MemoryPressureSettingsOwner =
-    std::unique_ptr<WebKitMemoryPressureSettings,
-                    glib::FreeWith<WebKitMemoryPressureSettings,
-                                   webkit_memory_pressure_settings_free>>;
+using MemoryPressureSettingsOwner = std::unique_ptr<
+    WebKitMemoryPressureSettings,
+    glib::FreeWith<WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free>>;
 
 }  // namespace shell
