@@ -57,6 +57,20 @@ inline std::string downloads_also_failed(unsigned failed) {
 }
 inline constexpr std::string_view DOWNLOADS_TRY_AGAIN = "Vuelve a intentarlo.";
 
+// The downloads bar at the foot of the main window.
+inline constexpr std::string_view PROGRESS_OF = "de";  // "1,2 MB de 5,0 MB"
+inline std::string time_left(std::string_view duration) {
+  return "quedan " + std::string(duration);
+}
+inline constexpr std::string_view DOWNLOAD_ROW_FINISHED = "Completada";
+inline constexpr std::string_view DOWNLOAD_ROW_FAILED = "La descarga falló";
+inline constexpr std::string_view DOWNLOAD_ROW_CANCELLED = "Cancelada";
+inline constexpr std::string_view DOWNLOAD_CANCEL_BUTTON = "Cancelar";
+inline constexpr std::string_view DOWNLOAD_OPEN_BUTTON = "Abrir";
+inline constexpr std::string_view DOWNLOAD_SHOW_BUTTON = "Mostrar en la carpeta";
+inline constexpr std::string_view DOWNLOAD_DISMISS_TOOLTIP = "Quitar de la lista";
+inline constexpr std::string_view DOWNLOAD_OPEN_FAILED = "No se pudo abrir el archivo.";
+
 // A site that starts several downloads by itself.
 inline std::string several_downloads_question(std::string_view site) {
   return "¿Permitir que «" + std::string(site) + "» descargue varios archivos?";
