@@ -12,6 +12,14 @@ struct LauncherCount {
   bool operator==(const LauncherCount&) const = default;
 };
 
+// The progress of the running downloads on the icon: a share 0..1, or none.
+struct LauncherProgress {
+  double fraction = 0;
+  bool visible = false;
+
+  bool operator==(const LauncherProgress&) const = default;
+};
+
 // Readable test failures.
 template <typename Stream>
 Stream& operator<<(Stream& out, const LauncherCount& shown) {

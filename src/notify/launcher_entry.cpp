@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <utility>
 
+#include "base/worker_pool.h"
 #include "config/identity.h"
+#include "glib/object_owner.h"
 #include "notify/bus_connection.h"
 #include "notify/bus_step.h"
 #include "notify/session_bus_address.h"
@@ -35,8 +38,14 @@ struct LauncherEntry {
   std::mutex mutex;
   GDBusConnection* connection = nullptr;  // ours; kept for the life of the process
   bool published = false;
+  // The latest download progress, sent by whichever worker comes next.
+  LauncherProgress progress;
+  bool progress_published = false;
   bool ended = false;
 };
+
+// Adds this signal's properties, with the entry's mutex held.
+using Properties = std::function<void(LauncherEntry&, GVariantBuilder*)>;
 
 LauncherEntry& launcher_entry() {
   // Never freed, so that no static teardown races the poller thread.
@@ -44,12 +53,23 @@ LauncherEntry& launcher_entry() {
   return *entry;
 }
 
+void add_count(GVariantBuilder* properties, const LauncherCount& count) {
+  g_variant_builder_add(properties, "{sv}", "count", g_variant_new_int64(count.count));
+  g_variant_builder_add(properties, "{sv}", "count-visible", g_variant_new_boolean(count.visible));
+}
+
+void add_progress(GVariantBuilder* properties, const LauncherProgress& progress) {
+  g_variant_builder_add(properties, "{sv}", "progress", g_variant_new_double(progress.fraction));
+  g_variant_builder_add(properties, "{sv}", "progress-visible",
+                        g_variant_new_boolean(progress.visible));
+}
+
 // With the entry's mutex held.
-void emit_update(GDBusConnection* connection, const LauncherCount& count) {
+void emit_update(LauncherEntry& entry, const Properties& add) {
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count.count));
-  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(count.visible));
+  add(entry, &properties);
+  GDBusConnection* connection = entry.connection;
   const std::string uri = launcher_application_uri();
   g_dbus_connection_emit_signal(connection, nullptr, OBJECT_PATH, INTERFACE, "Update",
                                 g_variant_new("(sa{sv})", uri.c_str(), &properties), nullptr);
@@ -65,14 +85,16 @@ std::string launcher_application_uri() {
   return "application://" + std::string(APPLICATION_IDENTIFIER) + ".desktop";
 }
 
-void publish_launcher_count(const LauncherCount& count) {
+namespace {
+
+// Sends one Update on the kept connection, connecting first where needed.
+void publish(const Properties& add) {
   LauncherEntry& entry = launcher_entry();
   {
     std::lock_guard lock(entry.mutex);
     if (entry.ended) return;
     if (usable(entry.connection)) {
-      emit_update(entry.connection, count);
-      entry.published = true;
+      emit_update(entry, add);
       return;
     }
   }
@@ -83,16 +105,15 @@ void publish_launcher_count(const LauncherCount& count) {
   const std::string address = session_bus_address(std::getenv("DBUS_SESSION_BUS_ADDRESS"),
                                                   std::getenv("XDG_RUNTIME_DIR"), ::geteuid());
   auto connection = open_bus_connection(entry.context, address, CONNECT_LIMIT);
-  GDBusConnection* closed = nullptr;
+  glib::ObjectOwner<GDBusConnection> closed;
   if (connection) {
     std::lock_guard lock(entry.mutex);
     if (!entry.ended) {
-      closed = std::exchange(entry.connection, connection.release());
-      emit_update(entry.connection, count);
-      entry.published = true;
+      closed = glib::adopt_object(std::exchange(entry.connection, connection.release()));
+      emit_update(entry, add);
     }
   }
-  if (closed != nullptr) g_object_unref(closed);
+  closed.reset();
   connection.reset();
   // What a closed connection left queued here goes now, and the connection with it.
   while (g_main_context_iteration(entry.context, FALSE)) {
@@ -100,12 +121,40 @@ void publish_launcher_count(const LauncherCount& count) {
   g_main_context_pop_thread_default(entry.context);
 }
 
+}  // namespace
+
+void publish_launcher_count(const LauncherCount& count) {
+  publish([count](LauncherEntry& entry, GVariantBuilder* properties) {
+    add_count(properties, count);
+    entry.published = true;
+  });
+}
+
+void publish_launcher_progress(const LauncherProgress& progress) {
+  LauncherEntry& entry = launcher_entry();
+  {
+    std::lock_guard lock(entry.mutex);
+    if (entry.ended) return;
+    entry.progress = progress;
+  }
+  // Read when sent, under the mutex: the last signal out has the last progress.
+  base::spawn_task([] {
+    publish([](LauncherEntry& sending, GVariantBuilder* properties) {
+      add_progress(properties, sending.progress);
+      sending.progress_published = true;
+    });
+  });
+}
+
 void hide_launcher_count_at_exit() {
   LauncherEntry& entry = launcher_entry();
   std::lock_guard lock(entry.mutex);
   entry.ended = true;
-  if (!entry.published || !usable(entry.connection)) return;
-  emit_update(entry.connection, LauncherCount{0, false});
+  if ((!entry.published && !entry.progress_published) || !usable(entry.connection)) return;
+  emit_update(entry, [](LauncherEntry& ended, GVariantBuilder* properties) {
+    if (ended.published) add_count(properties, LauncherCount{0, false});
+    if (ended.progress_published) add_progress(properties, LauncherProgress{0, false});
+  });
 
   ContextOwner context(g_main_context_new());
   g_main_context_push_thread_default(context.get());

@@ -18,8 +18,16 @@ std::string launcher_application_uri();
 // nothing and is not reported. Callable from any thread.
 void publish_launcher_count(const LauncherCount& count);
 
-// At the end of the process: hides the count if this process ever published
-// one, waiting a moment for the signal to be written, and lets nothing be
+// Shows the progress of the running downloads on the same icon, through the
+// same signal and connection. Each signal carries only its own properties
+// ("progress", "progress-visible"; the count's carry only "count" and
+// "count-visible"), and docks merge what a sender said, so neither clobbers
+// the other. Returns at once: the signal goes out from a worker, and always
+// with the latest progress given, so that an older one never follows a newer.
+void publish_launcher_progress(const LauncherProgress& progress);
+
+// At the end of the process: hides the count and the progress if this process
+// ever published them, waiting a moment for the signal to be written, and lets nothing be
 // published after it.
 void hide_launcher_count_at_exit();
 

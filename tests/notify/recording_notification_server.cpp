@@ -79,6 +79,17 @@ ReceivedLauncherUpdate parse_launcher_update(const char* sender, const char* pat
     update.count_visible = g_variant_get_boolean(visible) != FALSE;
     g_variant_unref(visible);
   }
+  GVariant* progress = g_variant_lookup_value(properties, "progress", G_VARIANT_TYPE_DOUBLE);
+  if (progress != nullptr) {
+    update.progress = g_variant_get_double(progress);
+    g_variant_unref(progress);
+  }
+  GVariant* progress_visible =
+      g_variant_lookup_value(properties, "progress-visible", G_VARIANT_TYPE_BOOLEAN);
+  if (progress_visible != nullptr) {
+    update.progress_visible = g_variant_get_boolean(progress_visible) != FALSE;
+    g_variant_unref(progress_visible);
+  }
   g_variant_unref(properties);
   return update;
 }

@@ -34,8 +34,10 @@ struct ReceivedLauncherUpdate {
   std::string path;
   std::string signature;
   std::string app_uri;
-  std::optional<std::int64_t> count;  // when "count" holds an int64
-  std::optional<bool> count_visible;  // when "count-visible" holds a boolean
+  std::optional<std::int64_t> count;     // when "count" holds an int64
+  std::optional<bool> count_visible;     // when "count-visible" holds a boolean
+  std::optional<double> progress;        // when "progress" holds a double
+  std::optional<bool> progress_visible;  // when "progress-visible" holds a boolean
   std::size_t property_count = 0;
 };
 

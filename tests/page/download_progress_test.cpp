@@ -13,9 +13,15 @@ using page::DownloadRowState;
 
 TEST(DownloadProgress, SizesInDecimalUnitsWithACommaMark) {
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "0 B"},           {999, "999 B"},           {1000, "1,0 kB"},
-      {12'345, "12,3 kB"},  {999'949, "999,9 kB"},    {999'960, "1,0 MB"},
-      {1'234'567, "1,2 MB"}, {5'000'000, "5,0 MB"},   {3'400'000'000, "3,4 GB"},
+      {0, "0 B"},
+      {999, "999 B"},
+      {1000, "1,0 kB"},
+      {12'345, "12,3 kB"},
+      {999'949, "999,9 kB"},
+      {999'960, "1,0 MB"},
+      {1'234'567, "1,2 MB"},
+      {5'000'000, "5,0 MB"},
+      {3'400'000'000, "3,4 GB"},
   };
   for (const auto& [bytes, expected] : cases) {
     EXPECT_EQ(page::byte_size_text(bytes), expected) << bytes;
@@ -24,9 +30,9 @@ TEST(DownloadProgress, SizesInDecimalUnitsWithACommaMark) {
 
 TEST(DownloadProgress, TimeLeftInTheLargestSensibleUnit) {
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "quedan 0 s"},         {20, "quedan 20 s"},       {59, "quedan 59 s"},
-      {60, "quedan 1 min"},      {89, "quedan 1 min"},      {90, "quedan 2 min"},
-      {3569, "quedan 59 min"},   {3600, "quedan 1 h 0 min"}, {3900, "quedan 1 h 5 min"},
+      {0, "quedan 0 s"},       {20, "quedan 20 s"},        {59, "quedan 59 s"},
+      {60, "quedan 1 min"},    {89, "quedan 1 min"},       {90, "quedan 2 min"},
+      {3569, "quedan 59 min"}, {3600, "quedan 1 h 0 min"}, {3900, "quedan 1 h 5 min"},
   };
   for (const auto& [seconds, expected] : cases) {
     EXPECT_EQ(page::time_left_text(seconds), expected) << seconds;
