@@ -10,6 +10,7 @@
 #include "config/service.h"
 #include "feed/feed_poller.h"
 #include "notify/deliver_notification.h"
+#include "notify/launcher_entry.h"
 #include "shell/page_behaviour.h"
 #include "shell/window.h"
 
@@ -37,6 +38,7 @@ base::Status setup_application(shell::Application& application) {
   shell::PageBehaviour behaviour;
   behaviour.service_origin = std::string(SERVICE_ORIGIN);
   behaviour.tell_user = notify::deliver_notification;
+  behaviour.show_download_progress = notify::publish_launcher_progress;
   shell::set_page_behaviour(application, std::move(behaviour));
 
   shell::WebViewWindowOptions options;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ struct TransferAmount {
 // of those whose size is known, over their sizes; 0 while no size is known;
 // nothing when no download runs.
 std::optional<double> overall_fraction(const std::vector<TransferAmount>& running);
+
+// Ended downloads stay in the window until dismissed; beyond this many the
+// oldest ended one makes room, so that a day of downloads does not fill it.
+inline constexpr std::size_t ENDED_DOWNLOAD_ROWS_KEPT = 5;
 
 enum class DownloadRowState { Running, Finished, Failed, Cancelled };
 

@@ -13,10 +13,13 @@
 #include <string>
 
 #include "base/user_texts.h"
+#include "glib/object_owner.h"
 #include "glib/string_owner.h"
 #include "page/download_file.h"
+#include "page/download_progress.h"
 #include "page/navigation_decision.h"
 #include "shell/application_state.h"
+#include "shell/downloads_bar.h"
 #include "shell/view_owner.h"
 
 namespace shell {
@@ -50,6 +53,109 @@ void remove_temporary(const InFlightDownload& state) {
   g_unlink((state.temporary_path + ".wkdownload").c_str());
 }
 
+// The bar of the main window; none while it is not open.
+DownloadsBar* downloads_bar(ApplicationState& app) {
+  for (const WindowEntry& entry : app.windows) {
+    if (!entry.secondary && entry.owner != nullptr) return entry.owner->downloads_bar();
+  }
+  return nullptr;
+}
+
+InFlightDownload* find_download(ApplicationState& app, std::uint64_t id);
+
+std::uint64_t announced_length(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  return response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+}
+
+void publish_launcher_fraction(ApplicationState& app, std::optional<double> fraction) {
+  // Hundredths: finer steps than a dock can draw would only cost signals.
+  if (fraction) *fraction = static_cast<double>(static_cast<int>(*fraction * 100)) / 100;
+  if (fraction == app.downloads.launcher_fraction) return;
+  app.downloads.launcher_fraction = fraction;
+  if (!app.behaviour.show_download_progress) return;
+  app.behaviour.show_download_progress(fraction ? notify::LauncherProgress{*fraction, true}
+                                                : notify::LauncherProgress{0, false});
+}
+
+// Brings the bar's rows and the launcher up to date; true while a shown
+// download still runs.
+bool show_progress(ApplicationState& app) {
+  DownloadsBar* bar = downloads_bar(app);
+  std::vector<page::TransferAmount> running;
+  const double now = static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC;
+  for (const std::unique_ptr<InFlightDownload>& state : app.downloads.in_flight) {
+    if (!state->shown) continue;
+    page::TransferAmount amount{webkit_download_get_received_data_length(state->download.get()),
+                                announced_length(state->download.get())};
+    running.push_back(amount);
+    page::observe_rate(state->rate, amount.received, now);
+    DownloadRow* row = bar != nullptr ? bar->row(state->id) : nullptr;
+    if (row == nullptr) continue;
+    row->show_progress(
+        amount.received, amount.total,
+        page::seconds_left(amount.received, amount.total, state->rate.bytes_per_second));
+  }
+  publish_launcher_fraction(app, page::overall_fraction(running));
+  return !running.empty();
+}
+
+gboolean progress_tick_cb(gpointer data) {
+  auto* app = static_cast<ApplicationState*>(data);
+  if (show_progress(*app)) return G_SOURCE_CONTINUE;
+  app->downloads.progress_tick.forget();
+  return G_SOURCE_REMOVE;
+}
+
+void cancel_by_user(ApplicationState& app, std::uint64_t id) {
+  InFlightDownload* state = find_download(app, id);
+  if (state == nullptr) return;
+  state->cancelled = true;
+  webkit_download_cancel(state->download.get());
+}
+
+// The same address again, as a new download.
+void retry(ApplicationState& app, std::uint64_t id, const std::string& uri) {
+  if (DownloadsBar* bar = downloads_bar(app)) bar->remove(id);
+  // The download-started handler keeps its own reference.
+  glib::adopt_object(webkit_web_context_download_uri(app.web_context, uri.c_str()));
+}
+
+void show_in_bar(ApplicationState& app, InFlightDownload& state) {
+  state.shown = true;
+  if (DownloadsBar* bar = downloads_bar(app)) {
+    std::uint64_t id = state.id;
+    std::string uri = state.uri;
+    ApplicationState* shared = &app;
+    bar->add(id, state.name,
+             DownloadRow::Callbacks{
+                 .cancel = [shared, id] { cancel_by_user(*shared, id); },
+                 .retry = [shared, id, uri] { retry(*shared, id, uri); },
+                 .dismiss = nullptr,
+             });
+  }
+  show_progress(app);
+  if (!app.downloads.progress_tick) {
+    app.downloads.progress_tick = glib::SourceOwner(
+        g_timeout_add(page::DOWNLOAD_PROGRESS_INTERVAL_MS, progress_tick_cb, &app));
+  }
+}
+
+// How the download's row ends.
+void show_end(ApplicationState& app, const InFlightDownload& state, page::DownloadRowState end,
+              const std::string& kept_name) {
+  DownloadsBar* bar = downloads_bar(app);
+  DownloadRow* row = bar != nullptr && state.shown ? bar->row(state.id) : nullptr;
+  if (row == nullptr) return;
+  if (end == page::DownloadRowState::Finished) {
+    row->show_finished(state.directory + "/" + kept_name, kept_name,
+                       webkit_download_get_received_data_length(state.download.get()));
+  } else {
+    row->show_ended(end);
+  }
+  bar->keep_ended_rows_bounded();
+}
+
 // Where it goes: a hidden temporary name in the download folder.
 void choose_destination(InFlightDownload& state) {
   state.held = false;
@@ -58,7 +164,7 @@ void choose_destination(InFlightDownload& state) {
       page::download_directory(optional_text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)),
                                optional_text(g_get_home_dir()));
   if (!directory || g_mkdir_with_parents(directory->c_str(), 0755) != 0) {
-    webkit_download_cancel(state.download);
+    webkit_download_cancel(state.download.get());
     return;
   }
   state.directory = *directory;
@@ -67,18 +173,19 @@ void choose_destination(InFlightDownload& state) {
       *directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
   glib::StringOwner uri(g_filename_to_uri(state.temporary_path.c_str(), nullptr, nullptr));
   if (!uri) {
-    webkit_download_cancel(state.download);
+    webkit_download_cancel(state.download.get());
     return;
   }
-  webkit_download_set_allow_overwrite(state.download, FALSE);
-  webkit_download_set_destination(state.download, uri.get());
+  webkit_download_set_allow_overwrite(state.download.get(), FALSE);
+  webkit_download_set_destination(state.download.get(), uri.get());
+  show_in_bar(*state.app, state);
 }
 
 // Refused without a word: the page asked, the user did not.
 void refuse(InFlightDownload& state) {
   state.held = false;
   state.abandoned = true;
-  webkit_download_cancel(state.download);
+  webkit_download_cancel(state.download.get());
 }
 
 InFlightDownload* find_download(ApplicationState& app, std::uint64_t id) {
@@ -180,23 +287,28 @@ bool body_complete(WebKitDownload* download) {
 // What became of a download that ended, for the user.
 void settle(InFlightDownload& state) {
   std::string name = state.name.empty() ? page::safe_download_name("") : state.name;
+  ApplicationState& app = *state.app;
   if (state.abandoned) {
     remove_temporary(state);
     return;
   }
-  if (state.failed || state.directory.empty() || !body_complete(state.download)) {
+  if (state.cancelled) {
     remove_temporary(state);
-    tell_result(*state.app, page::DownloadResult::Failed, name);
+    show_end(app, state, page::DownloadRowState::Cancelled, name);
     return;
   }
-  base::Result<std::string> kept =
-      page::keep_download(state.temporary_path, state.directory, state.name);
+  base::Result<std::string> kept = base::Error{"incomplete"};
+  if (!state.failed && !state.directory.empty() && body_complete(state.download.get())) {
+    kept = page::keep_download(state.temporary_path, state.directory, state.name);
+  }
   if (!kept) {
     remove_temporary(state);
-    tell_result(*state.app, page::DownloadResult::Failed, name);
+    show_end(app, state, page::DownloadRowState::Failed, name);
+    tell_result(app, page::DownloadResult::Failed, name);
     return;
   }
-  tell_result(*state.app, page::DownloadResult::Finished, kept.value());
+  show_end(app, state, page::DownloadRowState::Finished, kept.value());
+  tell_result(app, page::DownloadResult::Finished, kept.value());
 }
 
 // Emitted after "failed" too: the one place where a download ends.
@@ -205,16 +317,21 @@ void download_finished_cb(WebKitDownload* download, gpointer data) {
   ApplicationState& app = *state->app;
   settle(*state);
   std::erase_if(app.downloads.in_flight, [&](const std::unique_ptr<InFlightDownload>& entry) {
-    return entry->download == download;
+    return entry->download.get() == download;
   });
+  // The launcher drops the progress at once when the last one ends.
+  show_progress(app);
 }
 
 void download_started_cb(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer data) {
   auto* app = static_cast<ApplicationState*>(data);
   auto state = std::make_unique<InFlightDownload>();
   state->app = app;
-  state->download = WEBKIT_DOWNLOAD(g_object_ref(download));
+  state->download = glib::take_object(download);
   state->id = app->downloads.next_id++;
+  if (WebKitURIRequest* request = webkit_download_get_request(download)) {
+    state->uri = webkit_uri_request_get_uri(request);
+  }
   // A download with no view is one the program itself started for the user.
   state->user_gesture = true;
   if (WebKitWebView* view = webkit_download_get_web_view(download)) {
@@ -232,8 +349,7 @@ void download_started_cb(WebKitWebContext* /*context*/, WebKitDownload* download
 }  // namespace
 
 InFlightDownload::~InFlightDownload() {
-  g_signal_handlers_disconnect_by_data(download, this);
-  g_object_unref(download);
+  g_signal_handlers_disconnect_by_data(download.get(), this);
 }
 
 void install_downloads(ApplicationState& app) {
@@ -241,13 +357,15 @@ void install_downloads(ApplicationState& app) {
 }
 
 void abandon_downloads(ApplicationState& app) {
+  app.downloads.progress_tick.reset();
+  publish_launcher_fraction(app, std::nullopt);
   // Settled here, not when the engine reports back: the process may end first.
   std::vector<std::unique_ptr<InFlightDownload>> leaving = std::move(app.downloads.in_flight);
   app.downloads.in_flight.clear();
   for (const std::unique_ptr<InFlightDownload>& state : leaving) {
     state->abandoned = true;
-    g_signal_handlers_disconnect_by_data(state->download, state.get());
-    webkit_download_cancel(state->download);
+    g_signal_handlers_disconnect_by_data(state->download.get(), state.get());
+    webkit_download_cancel(state->download.get());
     remove_temporary(*state);
   }
 }

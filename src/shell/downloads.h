@@ -9,12 +9,15 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "glib/object_owner.h"
 #include "glib/source_owner.h"
 #include "page/automatic_downloads.h"
 #include "page/download_burst.h"
+#include "page/download_progress.h"
 
 namespace shell {
 
@@ -22,7 +25,7 @@ struct ApplicationState;
 
 struct InFlightDownload {
   ApplicationState* app;
-  WebKitDownload* download;  // one strong reference
+  glib::ObjectOwner<WebKitDownload> download;
   std::uint64_t id = 0;
   // The origin of the page that started it, and whether the user did.
   std::string site;
@@ -33,9 +36,16 @@ struct InFlightDownload {
   std::string directory;
   std::string temporary_path;
   std::string name;
+  // Where it came from, to try again.
+  std::string uri;
+  // Shown in the main window's downloads bar, from the time it has a name.
+  bool shown = false;
+  page::RateEstimate rate;
   bool failed = false;
   // Cancelled because the user left: nothing to tell.
   bool abandoned = false;
+  // Cancelled with the row's button: the row says so, nothing else does.
+  bool cancelled = false;
   ~InFlightDownload();
 };
 
@@ -49,6 +59,10 @@ struct Downloads {
   // Results that end close together are told in one notification.
   page::DownloadBurst burst;
   glib::SourceOwner burst_flush;
+  // Progress goes to the bar and the launcher at a modest rate while a
+  // shown download runs.
+  glib::SourceOwner progress_tick;
+  std::optional<double> launcher_fraction;  // as last published; none: hidden
 };
 
 // Main thread only; once, before any download can start.

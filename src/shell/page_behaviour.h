@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "notify/launcher_count.h"
 #include "notify/notification_content.h"
 #include "shell/application.h"
 
@@ -17,6 +18,8 @@ struct PageBehaviour {
   std::string service_origin;
   // Tells the user about a finished or failed download.
   std::function<void(notify::NotificationContent)> tell_user;
+  // Shows the running downloads' progress on the launcher icon.
+  std::function<void(const notify::LauncherProgress&)> show_download_progress;
 };
 
 void set_page_behaviour(Application& application, PageBehaviour behaviour);

@@ -133,6 +133,12 @@ void ViewOwner::build_window() {
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(content), build_find_bar(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  // Downloads are the shared context's: the main window, which lives
+  // longest, shows them all, below the page.
+  if (!page_opened_) {
+    downloads_bar_ = std::make_unique<DownloadsBar>();
+    gtk_box_pack_start(GTK_BOX(content), downloads_bar_->widget(), FALSE, FALSE, 0);
+  }
   gtk_container_add(GTK_CONTAINER(window_), content);
   // Connected on the window, so that they run before the view sees the key.
   g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
+#include "shell/downloads_bar.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -45,6 +47,8 @@ class ViewOwner {
   // while a load is being decided or in progress the view's own URI may
   // already name the next one.
   const std::optional<std::string>& committed_uri() const { return committed_uri_; }
+  // The main window's downloads bar; null in every other window.
+  DownloadsBar* downloads_bar() const { return downloads_bar_.get(); }
 
   // Asks the page (its beforeunload) and closes the window once the page lets
   // it go, or when the page does not answer in time.
@@ -196,6 +200,8 @@ class ViewOwner {
   std::string find_text_;  // the last text searched for
 
   bool full_screen_ = false;
+
+  std::unique_ptr<DownloadsBar> downloads_bar_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window

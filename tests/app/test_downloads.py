@@ -236,5 +236,151 @@ class DownloadsInFlightTest(unittest.TestCase):
             self.assertEqual(program.wait(30), 0)
 
 
+BAR_PAGE = """<!doctype html><title>barra</title><style>
+a{position:fixed;left:0;width:400px;height:70px;display:block;background:#ddd}
+</style><body>
+<a href="/lento.txt" style="top:0">lento</a><a href="/pausa.txt" style="top:100px">pausa</a>
+<script>
+const tell = () => fetch("/report", {method: "POST", body: JSON.stringify({height: innerHeight})});
+addEventListener("resize", tell);
+tell();
+</script></body>"""
+SLOW_TEXT = b"linea de texto\n" * 20000  # 300 kB, sent over about 3 s
+# Where the bar's buttons are, from the right end of its last row (the row's
+# fixed layout in download_row.cpp): the dismiss button, then the wide slot
+# ("Mostrar en la carpeta", "Reintentar" or, alone, "Cancelar"), then "Abrir".
+ROW_MIDDLE = 22
+DISMISS_X = 22
+WIDE_X_ALONE = 106
+WIDE_X = 144
+OPEN_X = 300
+
+
+class DownloadsBarTest(unittest.TestCase):
+    """What the window and the launcher show of a download, and what the
+    user can do with it from the bar."""
+
+    def install_text_opener(self, session):
+        """The desktop's default application for text files: records the
+        address it is given."""
+        log = os.path.join(session.directory, "opened-files.txt")
+        script = os.path.join(session.directory, "record-file")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
+        os.chmod(script, 0o755)
+        applications = os.path.join(session.home, ".local", "share", "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "file-recorder.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Lector\n"
+                    f"Exec={script} %u\nMimeType=text/plain;\nNoDisplay=true\n")
+        os.makedirs(os.path.join(session.home, ".config"))
+        with open(os.path.join(session.home, ".config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\ntext/plain=file-recorder.desktop\n")
+
+        def opened():
+            try:
+                with open(log, encoding="utf-8") as f:
+                    return [line.strip() for line in f if line.strip()]
+            except FileNotFoundError:
+                return []
+        return opened
+
+    def test_progress_in_the_window_and_on_the_launcher_then_open_show_cancel_retry(self):
+        with Session(with_recorder=True) as session:
+            service = session.service
+            service.page = BAR_PAGE
+            opened = self.install_text_opener(session)
+
+            def slow(request):
+                def body():
+                    for start in range(0, len(SLOW_TEXT), 10000):
+                        time.sleep(0.1)
+                        yield SLOW_TEXT[start:start + 10000]
+                return 200, [("Content-Type", "text/plain"),
+                             ("Content-Disposition", 'attachment; filename="lento.txt"'),
+                             ("Content-Length", str(len(SLOW_TEXT)))], body()
+            released = threading.Event()
+            session.callback(released.set)
+            pauses = []
+
+            def paused(request):
+                first = not pauses
+                pauses.append(request)
+
+                def body():
+                    yield b"a" * 4096
+                    if first:
+                        released.wait(60)
+                    yield b"b" * 4096
+                return 200, [("Content-Type", "text/plain"),
+                             ("Content-Disposition", 'attachment; filename="pausa.txt"'),
+                             ("Content-Length", "8192")], body()
+            service.routes["/lento.txt"] = slow
+            service.routes["/pausa.txt"] = paused
+
+            program = session.start_program()
+            window = session.window_of(program)
+            full = service.wait_for_report("height")["height"]
+            _, _, width, height = session.geometry(window)
+            heights = lambda: [r["height"] for r in service.reports if "height" in r]
+            downloads = os.path.join(session.home, "Downloads")
+            kept = os.path.join(downloads, "lento.txt")
+
+            # While it runs, the bar takes room from the page.
+            session.click(window, 200, 35)
+            wait_until(lambda: heights()[-1] < full, 10, what="the downloads bar")
+            wait_until(lambda: os.path.exists(kept), 30, what="the slow download")
+            with open(kept, "rb") as f:
+                self.assertEqual(f.read(), SLOW_TEXT)
+
+            # The launcher showed it going, from the one connection, with its
+            # own keys only, and dropped it at the end.
+            wait_until(lambda: any(u.get("properties", {}).get("progress-visible") ==
+                                   ["Boolean", False] for u in session.recorder.launcher_updates()),
+                       10, what="the progress dropped")
+            updates = [u["properties"] for u in session.recorder.launcher_updates()]
+            self.assertTrue(all(set(u) == {"progress", "progress-visible"} for u in updates),
+                            updates)
+            going = [u["progress"][1] for u in updates if u["progress-visible"][1]]
+            self.assertTrue(any(0 < p < 1 for p in going), updates)
+            self.assertEqual(going, sorted(going), updates)
+            self.assertEqual(updates[-1]["progress-visible"], ["Boolean", False])
+            self.assertLessEqual(len(updates), 30, "a few signals a second at most")
+
+            # The finished row opens the file and shows it in its folder.
+            uri = "file://" + kept
+            row = height - ROW_MIDDLE
+            session.click(window, width - OPEN_X, row)
+            wait_until(opened, 10, what="the file opened")
+            # A local file reaches the application as its path.
+            self.assertEqual(opened(), [kept])
+            session.click(window, width - WIDE_X, row)
+            wait_until(lambda: session.recorder.shown_items(), 10, what="the file shown")
+            self.assertEqual(session.recorder.shown_items(), [{"uris": [uri], "startup_id": ""}])
+            # Dismissed, the bar gives the room back.
+            session.click(window, width - DISMISS_X, row)
+            wait_until(lambda: heights()[-1] == full, 10, what="the bar gone")
+
+            # Cancelled, nothing is left; tried again, it comes whole.
+            session.click(window, 200, 135)
+            wait_until(lambda: heights()[-1] < full and any(
+                n.startswith(".") for n in os.listdir(downloads)), 10, what="the paused download")
+            session.click(window, width - WIDE_X_ALONE, row)
+            wait_until(lambda: os.listdir(downloads) == ["lento.txt"], 10,
+                       what="the cancelled download removed")
+            released.set()
+            session.click(window, width - WIDE_X, row)
+            paused_file = os.path.join(downloads, "pausa.txt")
+            wait_until(lambda: os.path.exists(paused_file), 10, what="the download tried again")
+            with open(paused_file, "rb") as f:
+                self.assertEqual(f.read(), b"a" * 4096 + b"b" * 4096)
+            self.assertEqual(len(pauses), 2)
+            # A local file reaches the application as its path.
+            self.assertEqual(opened(), [kept])
+
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

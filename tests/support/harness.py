@@ -85,17 +85,20 @@ class PrivateBus:
 
 class NotificationRecorder:
     """The recording notification server of notification_recorder.py, which
-    also records the launcher entry updates on the bus."""
+    also records the launcher entry updates on the bus and is the session's
+    file manager."""
 
     def __init__(self, bus_address, directory, hold_seconds=0):
         self.log = os.path.join(directory, "notifications.jsonl")
         self.launcher_log = os.path.join(directory, "launcher.jsonl")
-        for log in (self.log, self.launcher_log):
+        self.file_manager_log = os.path.join(directory, "file-manager.jsonl")
+        for log in (self.log, self.launcher_log, self.file_manager_log):
             open(log, "w").close()
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
         self.process = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(HERE, "notification_recorder.py"), self.log,
-             "--hold-seconds", str(hold_seconds), "--launcher-log", self.launcher_log],
+             "--hold-seconds", str(hold_seconds), "--launcher-log", self.launcher_log,
+             "--file-manager-log", self.file_manager_log],
             env=env, stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ready":
             raise RuntimeError("notification recorder did not start")
@@ -111,6 +114,10 @@ class NotificationRecorder:
 
     def launcher_updates(self):
         return self.read(self.launcher_log)
+
+    def shown_items(self):
+        """The ShowItems calls its file manager received so far."""
+        return self.read(self.file_manager_log)
 
     def stop(self):
         self.process.terminate()

@@ -6,7 +6,9 @@ DBUS_SESSION_BUS_ADDRESS and appends one JSON line per Notify call to the file
 given as first argument. With --hold-seconds N it waits N seconds before each
 reply. With --launcher-log PATH it also appends one line per
 com.canonical.Unity.LauncherEntry "Update" signal seen on the bus, as a dock
-receives it. Each line names the sender's process. Prints "ready" on standard
+receives it. Each line names the sender's process. With --file-manager-log
+PATH it also owns "org.freedesktop.FileManager1" and appends one line per
+ShowItems call. Prints "ready" on standard
 output once the name is owned.
 """
 import argparse
@@ -74,6 +76,21 @@ class Recorder(dbus.service.Object):
         return ("recorder", "tests", "1.0", "1.2")
 
 
+class FileManager(dbus.service.Object):
+    """A file manager that records each ShowItems call, one JSON line each."""
+
+    def __init__(self, bus, log_path):
+        super().__init__(bus, "/org/freedesktop/FileManager1")
+        self.log_path = log_path
+
+    @dbus.service.method("org.freedesktop.FileManager1", in_signature="ass",
+                         out_signature="")
+    def ShowItems(self, uris, startup_id):
+        with open(self.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps({"uris": [str(u) for u in uris],
+                                  "startup_id": str(startup_id)}) + "\n")
+
+
 def plain(value):
     """A D-Bus value as JSON, with its D-Bus type: ["Int64", 3], ["Boolean", true]."""
     if isinstance(value, dbus.Boolean):
@@ -81,6 +98,8 @@ def plain(value):
     if isinstance(value, (dbus.Int16, dbus.Int32, dbus.Int64, dbus.UInt16, dbus.UInt32,
                           dbus.UInt64, dbus.Byte)):
         return [type(value).__name__, int(value)]
+    if isinstance(value, dbus.Double):
+        return [type(value).__name__, float(value)]
     return [type(value).__name__, str(value)]
 
 
@@ -105,6 +124,7 @@ def main():
     parser.add_argument("log")
     parser.add_argument("--hold-seconds", type=float, default=0)
     parser.add_argument("--launcher-log")
+    parser.add_argument("--file-manager-log")
     args = parser.parse_args()
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -112,6 +132,9 @@ def main():
     recorder = Recorder(bus, args.log, args.hold_seconds)
     if args.launcher_log:
         record_launcher_updates(bus, recorder, args.launcher_log)
+    if args.file_manager_log:
+        bus.request_name("org.freedesktop.FileManager1", dbus.bus.NAME_FLAG_DO_NOT_QUEUE)
+        file_manager = FileManager(bus, args.file_manager_log)  # noqa: F841 (kept alive)
     print("ready", flush=True)
     GLib.MainLoop().run()
 
