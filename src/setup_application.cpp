@@ -9,7 +9,7 @@
 #include "config/identity.h"
 #include "config/service.h"
 #include "feed/feed_poller.h"
-#include "notify/deliver_notification.h"
+#include "notify/action_notice.h"
 #include "notify/launcher_entry.h"
 #include "shell/page_behaviour.h"
 #include "shell/window.h"
@@ -37,7 +37,7 @@ base::Status setup_application(shell::Application& application) {
 
   shell::PageBehaviour behaviour;
   behaviour.service_origin = std::string(SERVICE_ORIGIN);
-  behaviour.tell_user = notify::deliver_notification;
+  behaviour.tell_user = notify::deliver_notice_with_actions;
   behaviour.show_download_progress = notify::publish_launcher_progress;
   shell::set_page_behaviour(application, std::move(behaviour));
 

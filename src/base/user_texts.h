@@ -69,7 +69,6 @@ inline constexpr std::string_view DOWNLOAD_CANCEL_BUTTON = "Cancelar";
 inline constexpr std::string_view DOWNLOAD_OPEN_BUTTON = "Abrir";
 inline constexpr std::string_view DOWNLOAD_SHOW_BUTTON = "Mostrar en la carpeta";
 inline constexpr std::string_view DOWNLOAD_DISMISS_TOOLTIP = "Quitar de la lista";
-inline constexpr std::string_view DOWNLOAD_OPEN_FAILED = "No se pudo abrir el archivo.";
 
 // A site that starts several downloads by itself.
 inline std::string several_downloads_question(std::string_view site) {

@@ -14,6 +14,7 @@
 #include "glib/object_owner.h"
 #include "notify/bus_connection.h"
 #include "notify/bus_step.h"
+#include "notify/kept_connection.h"
 #include "notify/session_bus_address.h"
 
 namespace notify {
@@ -87,14 +88,15 @@ std::string launcher_application_uri() {
 
 namespace {
 
-// Sends one Update on the kept connection, connecting first where needed.
+// Sends one Update on the kept connection, connecting first where needed;
+// with no properties, only connects.
 void publish(const Properties& add) {
   LauncherEntry& entry = launcher_entry();
   {
     std::lock_guard lock(entry.mutex);
     if (entry.ended) return;
     if (usable(entry.connection)) {
-      emit_update(entry, add);
+      if (add) emit_update(entry, add);
       return;
     }
   }
@@ -110,7 +112,7 @@ void publish(const Properties& add) {
     std::lock_guard lock(entry.mutex);
     if (!entry.ended) {
       closed = glib::adopt_object(std::exchange(entry.connection, connection.release()));
-      emit_update(entry, add);
+      if (add) emit_update(entry, add);
     }
   }
   closed.reset();
@@ -144,6 +146,15 @@ void publish_launcher_progress(const LauncherProgress& progress) {
       sending.progress_published = true;
     });
   });
+}
+
+glib::ObjectOwner<GDBusConnection> kept_bus_connection() {
+  // No properties: connects where needed and sends nothing.
+  publish(Properties{});
+  LauncherEntry& entry = launcher_entry();
+  std::lock_guard lock(entry.mutex);
+  if (entry.ended || !usable(entry.connection)) return {};
+  return glib::take_object(entry.connection);
 }
 
 void hide_launcher_count_at_exit() {

@@ -20,6 +20,7 @@
 #include "page/navigation_decision.h"
 #include "shell/application_state.h"
 #include "shell/downloads_bar.h"
+#include "shell/file_handover.h"
 #include "shell/view_owner.h"
 
 namespace shell {
@@ -30,17 +31,46 @@ std::optional<std::string_view> optional_text(const char* text) {
   return std::string_view(text);
 }
 
+bool main_window_active(ApplicationState& app) {
+  for (const WindowEntry& entry : app.windows) {
+    if (!entry.secondary && entry.window != nullptr) {
+      return gtk_window_is_active(GTK_WINDOW(entry.window)) != FALSE;
+    }
+  }
+  return false;
+}
+
 gboolean burst_flush_cb(gpointer data) {
   auto* app = static_cast<ApplicationState*>(data);
   app->downloads.burst_flush.forget();
+  const bool one_file = app->downloads.burst.finished == 1 && app->downloads.burst.failed == 0;
+  std::string path = std::exchange(app->downloads.burst_first_path, "");
   std::optional<notify::NotificationContent> told =
       page::flush_download_burst(app->downloads.burst);
-  if (told && app->behaviour.tell_user) app->behaviour.tell_user(std::move(*told));
+  // Back at the window meanwhile, the user sees the results in its bar.
+  if (!told || !app->behaviour.tell_user || main_window_active(*app)) return G_SOURCE_REMOVE;
+  if (!one_file || path.empty()) {
+    app->behaviour.tell_user(std::move(*told), {}, nullptr);
+    return G_SOURCE_REMOVE;
+  }
+  std::vector<notify::NoticeAction> actions = {
+      {"default", std::string(texts::DOWNLOAD_OPEN_BUTTON)},
+      {"open", std::string(texts::DOWNLOAD_OPEN_BUTTON)},
+      {"show", std::string(texts::DOWNLOAD_SHOW_BUTTON)},
+  };
+  app->behaviour.tell_user(std::move(*told), std::move(actions), [path](const std::string& key) {
+    if (key == "default" || key == "open") open_with_default_application(path);
+    if (key == "show") show_in_folder(path);
+  });
   return G_SOURCE_REMOVE;
 }
 
-void tell_result(ApplicationState& app, page::DownloadResult result, std::string_view name) {
+// `path` is where a finished one was kept.
+void tell_result(ApplicationState& app, page::DownloadResult result, std::string_view name,
+                 const std::string& path) {
+  if (main_window_active(app)) return;  // seen in the bar as it ended
   if (page::add_download_result(app.downloads.burst, result, name)) {
+    app.downloads.burst_first_path = path;
     app.downloads.burst_flush = glib::SourceOwner(
         g_timeout_add_seconds(page::DOWNLOAD_BURST_SECONDS, burst_flush_cb, &app));
   }
@@ -304,11 +334,12 @@ void settle(InFlightDownload& state) {
   if (!kept) {
     remove_temporary(state);
     show_end(app, state, page::DownloadRowState::Failed, name);
-    tell_result(app, page::DownloadResult::Failed, name);
+    tell_result(app, page::DownloadResult::Failed, name, "");
     return;
   }
   show_end(app, state, page::DownloadRowState::Finished, kept.value());
-  tell_result(app, page::DownloadResult::Finished, kept.value());
+  tell_result(app, page::DownloadResult::Finished, kept.value(),
+              state.directory + "/" + kept.value());
 }
 
 // Emitted after "failed" too: the one place where a download ends.

@@ -59,6 +59,7 @@ struct Downloads {
   // Results that end close together are told in one notification.
   page::DownloadBurst burst;
   glib::SourceOwner burst_flush;
+  std::string burst_first_path;  // where its first result was kept, if it was
   // Progress goes to the bar and the launcher at a modest rate while a
   // shown download runs.
   glib::SourceOwner progress_tick;

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "notify/action_notice.h"
 #include "notify/launcher_count.h"
 #include "notify/notification_content.h"
 #include "shell/application.h"
@@ -16,8 +18,11 @@ struct PageBehaviour {
   // Navigations within it stay in the window; new windows on it open as a
   // second window of ours.
   std::string service_origin;
-  // Tells the user about a finished or failed download.
-  std::function<void(notify::NotificationContent)> tell_user;
+  // Tells the user about a finished or failed download, with the actions
+  // the notification offers and what to do when one is chosen.
+  std::function<void(notify::NotificationContent, std::vector<notify::NoticeAction>,
+                     notify::NoticeActionHandler)>
+      tell_user;
   // Shows the running downloads' progress on the launcher icon.
   std::function<void(const notify::LauncherProgress&)> show_download_progress;
 };

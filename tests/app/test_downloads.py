@@ -7,6 +7,7 @@ import sys
 import threading
 import time
 import unittest
+from urllib.parse import unquote
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import Session, wait_until  # noqa: E402
@@ -85,21 +86,27 @@ class DownloadsTest(unittest.TestCase):
 
             # The same quote twice, as a user would: the second after the first.
             # Each link that navigates is clicked once the one before has
-            # become a download, so that no click cancels another.
+            # become a download, so that no click cancels another. The user
+            # then turns away from the window: notifications are for a
+            # window not looked at (an active one shows results in its bar).
             session.click(window, 200, 35)
+            session.point_away()
             notices(1, "the first download")
             with open(os.path.join(downloads, "corte.bin"), "wb") as f:
                 f.write(b"original")
             session.click(window, 200, 35)
+            session.point_away()
             notices(2, "the second download")
             # Two downloads of one name at the same time.
             session.click(window, 200, 235)
             session.click(window, 200, 435)
             session.click(window, 200, 135)
+            session.point_away()
             # Results that end close together are told together.
             wait_until(lambda: tally(session.recorder.calls()) == (4, 1), 30,
                        what="the cut body among the others")
             session.click(window, 200, 335)
+            session.point_away()
             wait_until(lambda: tally(session.recorder.calls()) == (5, 1), 30,
                        what="a notice for every download")
 
@@ -375,8 +382,33 @@ class DownloadsBarTest(unittest.TestCase):
             with open(paused_file, "rb") as f:
                 self.assertEqual(f.read(), b"a" * 4096 + b"b" * 4096)
             self.assertEqual(len(pauses), 2)
-            # A local file reaches the application as its path.
             self.assertEqual(opened(), [kept])
+            # All the while the window was the active one: nothing was told
+            # but in its bar.
+            self.assertEqual(session.recorder.calls(), [])
+
+            # Away from the window, a finished download is told in a
+            # notification from the launcher's own connection, whose actions
+            # open the file and show it.
+            session.click(window, 200, 35)
+            session.point_away()
+            wait_until(session.recorder.calls, 30, what="the notification")
+            [notice] = session.recorder.calls()
+            again = os.path.join(downloads, "lento (1).txt")
+            self.assertEqual(notice["summary"], "Descarga completada")
+            self.assertEqual(notice["actions"], ["default", "Abrir", "open", "Abrir",
+                                                 "show", "Mostrar en la carpeta"])
+            self.assertEqual(notice["hints"], {"desktop-entry": "com.vidrana.desktop"})
+            launcher_sender = session.recorder.launcher_updates()[0]["sender"]
+            self.assertEqual(notice["sender"], launcher_sender)
+            session.recorder.invoke_action(notice["id"], "default")
+            wait_until(lambda: len(opened()) == 2, 10, what="the file opened from the notice")
+            self.assertEqual(opened()[1], again)
+            session.recorder.invoke_action(notice["id"], "show")
+            wait_until(lambda: len(session.recorder.shown_items()) == 2, 10,
+                       what="the file shown from the notice")
+            self.assertEqual([unquote(u) for u in session.recorder.shown_items()[1]["uris"]],
+                             ["file://" + again])
 
             session.close(window)
             self.assertEqual(program.wait(30), 0)

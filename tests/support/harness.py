@@ -94,6 +94,7 @@ class NotificationRecorder:
         self.file_manager_log = os.path.join(directory, "file-manager.jsonl")
         for log in (self.log, self.launcher_log, self.file_manager_log):
             open(log, "w").close()
+        self.bus_address = bus_address
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus_address)
         self.process = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(HERE, "notification_recorder.py"), self.log,
@@ -114,6 +115,15 @@ class NotificationRecorder:
 
     def launcher_updates(self):
         return self.read(self.launcher_log)
+
+    def invoke_action(self, notification_id, key):
+        """As if the user chose the action `key` of the notification."""
+        subprocess.run(["dbus-send", f"--bus={self.bus_address}", "--type=method_call",
+                        "--print-reply", "--dest=org.freedesktop.Notifications",
+                        "/org/freedesktop/Notifications",
+                        "com.vidrana.Test.Notifications.InvokeAction",
+                        f"uint32:{notification_id}", f"string:{key}"],
+                       check=True, stdout=subprocess.DEVNULL, timeout=10)
 
     def shown_items(self):
         """The ShowItems calls its file manager received so far."""
@@ -373,6 +383,12 @@ class Session(contextlib.ExitStack):
 
     def focus(self, window):
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+
+    def point_away(self):
+        """The pointer off every window of ours: with no window manager, the
+        window under it is the active one."""
+        xtest.fake_input(self.display, X.MotionNotify, x=1, y=1)
         self.display.sync()
 
     def click(self, window, x, y, button=1):

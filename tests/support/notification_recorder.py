@@ -8,7 +8,8 @@ reply. With --launcher-log PATH it also appends one line per
 com.canonical.Unity.LauncherEntry "Update" signal seen on the bus, as a dock
 receives it. Each line names the sender's process. With --file-manager-log
 PATH it also owns "org.freedesktop.FileManager1" and appends one line per
-ShowItems call. Prints "ready" on standard
+ShowItems call. The test makes it emit ActionInvoked through its method
+com.vidrana.Test.Notifications.InvokeAction(u id, s key). Prints "ready" on standard
 output once the name is owned.
 """
 import argparse
@@ -23,6 +24,7 @@ from gi.repository import GLib
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
+TEST_INTERFACE = "com.vidrana.Test.Notifications"
 
 
 class Recorder(dbus.service.Object):
@@ -58,14 +60,24 @@ class Recorder(dbus.service.Object):
             "expire_timeout": int(expire_timeout), "sender": str(sender),
             "pid": self.pid_of(str(sender)),
         }
-        with open(self.log_path, "a", encoding="utf-8") as log:
-            log.write(json.dumps(record, ensure_ascii=False) + "\n")
         notification_id = self.next_id
         self.next_id += 1
+        record["id"] = notification_id
+        with open(self.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps(record, ensure_ascii=False) + "\n")
         if self.hold_seconds > 0:
             GLib.timeout_add(int(self.hold_seconds * 1000), lambda: reply(notification_id) and False)
         else:
             reply(notification_id)
+
+    @dbus.service.signal(NAME, signature="us")
+    def ActionInvoked(self, notification_id, key):
+        pass
+
+    @dbus.service.method(TEST_INTERFACE, in_signature="us", out_signature="")
+    def InvokeAction(self, notification_id, key):
+        """For the test: the user chose an action of a notification."""
+        self.ActionInvoked(notification_id, key)
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
