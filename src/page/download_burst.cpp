@@ -34,4 +34,19 @@ std::optional<notify::NotificationContent> flush_download_burst(DownloadBurst& b
   return notify::NotificationContent{texts::downloads_finished_title(ended.finished), body};
 }
 
+std::vector<notify::NoticeAction> download_notice_actions(const DownloadBurst& burst) {
+  if (burst.finished != 1 || burst.failed != 0) return {};
+  return {
+      {"default", std::string(texts::DOWNLOAD_OPEN_BUTTON)},
+      {"open", std::string(texts::DOWNLOAD_OPEN_BUTTON)},
+      {"show", std::string(texts::DOWNLOAD_SHOW_BUTTON)},
+  };
+}
+
+std::optional<NoticeChoice> download_notice_choice(std::string_view key) {
+  if (key == "default" || key == "open") return NoticeChoice::Open;
+  if (key == "show") return NoticeChoice::ShowInFolder;
+  return std::nullopt;
+}
+
 }  // namespace page

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "notify/action_notice.h"
 #include "notify/notification_content.h"
 
 namespace page {
@@ -30,5 +32,17 @@ bool add_download_result(DownloadBurst& burst, DownloadResult result, std::strin
 // a lone result keeps its single-file message with its name; several say how
 // many finished and how many failed. Nothing when there were none.
 std::optional<notify::NotificationContent> flush_download_burst(DownloadBurst& burst);
+
+// What the notification of a burst offers: for one finished file, to open it
+// (also on a click on the notification, the "default" action) and to show it
+// in its folder; nothing for a failure or several results, which name no one
+// file. Called before the flush.
+std::vector<notify::NoticeAction> download_notice_actions(const DownloadBurst& burst);
+
+enum class NoticeChoice { Open, ShowInFolder };
+
+// What the notification's action `key` asks for; nothing for a key of no
+// action of ours.
+std::optional<NoticeChoice> download_notice_choice(std::string_view key);
 
 }  // namespace page

@@ -43,24 +43,17 @@ bool main_window_active(ApplicationState& app) {
 gboolean burst_flush_cb(gpointer data) {
   auto* app = static_cast<ApplicationState*>(data);
   app->downloads.burst_flush.forget();
-  const bool one_file = app->downloads.burst.finished == 1 && app->downloads.burst.failed == 0;
+  std::vector<notify::NoticeAction> actions = page::download_notice_actions(app->downloads.burst);
   std::string path = std::exchange(app->downloads.burst_first_path, "");
   std::optional<notify::NotificationContent> told =
       page::flush_download_burst(app->downloads.burst);
   // Back at the window meanwhile, the user sees the results in its bar.
   if (!told || !app->behaviour.tell_user || main_window_active(*app)) return G_SOURCE_REMOVE;
-  if (!one_file || path.empty()) {
-    app->behaviour.tell_user(std::move(*told), {}, nullptr);
-    return G_SOURCE_REMOVE;
-  }
-  std::vector<notify::NoticeAction> actions = {
-      {"default", std::string(texts::DOWNLOAD_OPEN_BUTTON)},
-      {"open", std::string(texts::DOWNLOAD_OPEN_BUTTON)},
-      {"show", std::string(texts::DOWNLOAD_SHOW_BUTTON)},
-  };
+  if (path.empty()) actions.clear();
   app->behaviour.tell_user(std::move(*told), std::move(actions), [path](const std::string& key) {
-    if (key == "default" || key == "open") open_with_default_application(path);
-    if (key == "show") show_in_folder(path);
+    std::optional<page::NoticeChoice> choice = page::download_notice_choice(key);
+    if (choice == page::NoticeChoice::Open) open_with_default_application(path);
+    if (choice == page::NoticeChoice::ShowInFolder) show_in_folder(path);
   });
   return G_SOURCE_REMOVE;
 }
@@ -146,6 +139,7 @@ void cancel_by_user(ApplicationState& app, std::uint64_t id) {
 
 // The same address again, as a new download.
 void retry(ApplicationState& app, std::uint64_t id, const std::string& uri) {
+  if (uri.empty()) return;
   if (DownloadsBar* bar = downloads_bar(app)) bar->remove(id);
   // The download-started handler keeps its own reference.
   glib::adopt_object(webkit_web_context_download_uri(app.web_context, uri.c_str()));

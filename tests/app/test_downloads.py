@@ -195,6 +195,7 @@ class DownloadsInFlightTest(unittest.TestCase):
             time.sleep(1)
             self.assertIsNone(program.poll())
             self.assertEqual(session.windows_of(program), [window])
+            session.point_away()  # told in a notification, not only in the bar
             released.set()
             kept = os.path.join(self.downloads, "lento-1.bin")
             wait_until(lambda: os.path.exists(kept), 20, what="the finished download")

@@ -61,4 +61,39 @@ TEST(DownloadBurst, AFlushStartsAFreshBurst) {
   EXPECT_EQ(page::flush_download_burst(burst), page::download_finished_message("c"));
 }
 
+TEST(DownloadBurst, ActionsOnlyForOneFinishedFile) {
+  const std::vector<notify::NoticeAction> for_one_file = {
+      {"default", "Abrir"}, {"open", "Abrir"}, {"show", "Mostrar en la carpeta"}};
+  struct ActionCase {
+    const char* name;
+    std::vector<Result> results;
+    bool offered;
+  };
+  const ActionCase cases[] = {
+      {"one finished", {{OK, "a.pdf"}}, true},
+      {"one failed", {{FAIL, "a.pdf"}}, false},
+      {"two finished", {{OK, "a"}, {OK, "b"}}, false},
+      {"finished and failed", {{OK, "a"}, {FAIL, "b"}}, false},
+  };
+  for (const ActionCase& c : cases) {
+    page::DownloadBurst burst;
+    for (const auto& [result, name] : c.results) page::add_download_result(burst, result, name);
+    std::vector<notify::NoticeAction> actions = page::download_notice_actions(burst);
+    ASSERT_EQ(actions.size(), c.offered ? for_one_file.size() : 0u) << c.name;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      EXPECT_EQ(actions[i].key, for_one_file[i].key) << c.name;
+      EXPECT_EQ(actions[i].label, for_one_file[i].label) << c.name;
+    }
+  }
+  using page::NoticeChoice;
+  const std::pair<const char*, std::optional<NoticeChoice>> keys[] = {
+      {"default", NoticeChoice::Open},
+      {"open", NoticeChoice::Open},
+      {"show", NoticeChoice::ShowInFolder},
+      {"", std::nullopt},
+      {"Abrir", std::nullopt}};
+  for (const auto& [key, choice] : keys)
+    EXPECT_EQ(page::download_notice_choice(key), choice) << key;
+}
+
 }  // namespace
