@@ -70,8 +70,7 @@ TEST(CertificateFailure, OneReasonWhateverTheMix) {
       // A clock far off makes every certificate look out of date.
       {"expired, unknown issuer", with([](Errors& e) { e.expired = e.unknown_issuer = true; }),
        LoadFailure::CertificateDate},
-      {"not yet valid, other name",
-       with([](Errors& e) { e.not_yet_valid = e.other_name = true; }),
+      {"not yet valid, other name", with([](Errors& e) { e.not_yet_valid = e.other_name = true; }),
        LoadFailure::CertificateDate},
       {"revoked and expired", with([](Errors& e) { e.revoked = e.expired = true; }),
        LoadFailure::CertificateRevoked},

@@ -35,8 +35,8 @@ TEST(LoadFailurePage, OnlyACrashedPageLeavesTheRetryToTheUser) {
        {page::LoadFailure::Offline, page::LoadFailure::NotFound, page::LoadFailure::Refused,
         page::LoadFailure::Certificate, page::LoadFailure::CertificateUnknownIssuer,
         page::LoadFailure::CertificateDate, page::LoadFailure::CertificateOtherName,
-        page::LoadFailure::CertificateRevoked, page::LoadFailure::Other,
-        page::LoadFailure::Crashed, page::LoadFailure::FormNotResent}) {
+        page::LoadFailure::CertificateRevoked, page::LoadFailure::Other, page::LoadFailure::Crashed,
+        page::LoadFailure::FormNotResent}) {
     std::string page = page::load_failure_page("https://a.test/", failure);
     bool crashed =
         failure == page::LoadFailure::Crashed || failure == page::LoadFailure::FormNotResent;
