@@ -2,12 +2,14 @@
 first, and sends the form again only when the user says so; a page after a
 redirect, and any page fetched with a GET, reloads without a question."""
 import os
+import signal
+import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import Session, wait_until  # noqa: E402
+from harness import Session, descendants, process_table, wait_until  # noqa: E402
 
 # Every page reports its path once it has loaded; a button over the whole
 # window sends the page's form, if it has one.
@@ -22,6 +24,22 @@ def page(form_action=None):
     form = FORM.format(action=form_action) if form_action else ""
     body = PAGE.format(form=form).encode()
     return lambda request: (200, [("Content-Type", "text/html; charset=utf-8")], body)
+
+
+def page_text(session, window):
+    """The text of the page the window shows, as the user would copy it."""
+    session.focus(window)
+    session.key("ctrl+a")
+    session.key("ctrl+c")
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=session.environment(),
+                          capture_output=True, timeout=10).stdout.decode(errors="replace")
+
+
+def kill_web_processes(program):
+    table = process_table()
+    for pid in descendants(program.pid, table):
+        if table[pid][0].startswith("WebKitWebProces"):
+            os.kill(pid, signal.SIGKILL)
 
 
 class FormReloadTest(unittest.TestCase):
@@ -43,7 +61,7 @@ class FormReloadTest(unittest.TestCase):
             # The payment's answer, itself with a form that answers by a redirect.
             service.routes["/pagar"] = page(form_action="/enviar")
             service.routes["/enviar"] = lambda request: (303, [("Location", "/hecho")], b"")
-            service.routes["/hecho"] = page()
+            service.routes["/hecho"] = page(form_action="/pagar")
             program = session.start_program()
             window = session.window_of(program)
             self.wait_loaded(session, "/", 1)
@@ -85,6 +103,17 @@ class FormReloadTest(unittest.TestCase):
             self.wait_loaded(session, "/hecho", 2)
             self.assertEqual(len(self.posts_to(session, "/enviar")), 1)
             self.assertEqual(session.windows_of(program), [window])
+
+            # The web process ends under a form's page: our page says why it
+            # does not come back by itself, and nothing is sent.
+            session.click(window, 300, 300)
+            self.wait_loaded(session, "/pagar", 4)
+            kill_web_processes(program)
+            wait_until(lambda: "no enviarlo dos veces" in page_text(session, window), 20,
+                       interval=0.5, what="our page after the crash")
+            time.sleep(1)
+            self.assertEqual(len(self.posts_to(session, "/pagar")), 4)
+            self.assertEqual(len(self.loads_of(session, "/pagar")), 4)
 
             session.close(window)
             self.assertEqual(program.wait(30), 0)
