@@ -35,7 +35,9 @@ std::vector<Action> load_failed(RecoveryState& state, const Event& event) {
 }
 
 std::vector<Action> committed(RecoveryState& state, CommitKind commit, bool from_form) {
-  state.page_from_form = commit == CommitKind::Page && from_form;
+  // The gateway's page answered the form too: reloading it sends the form
+  // again. Ours answered nothing.
+  state.page_from_form = commit != CommitKind::OurErrorPage && from_form;
   // Our page or the gateway's shows the failure that is current. If the
   // failure was cleared meanwhile (a page committed first), this is a page
   // that was already on its way and nothing is to be retried.

@@ -66,8 +66,8 @@ struct RecoveryState {
   bool crash_reload_pending = false;
   bool gave_up_after_crashes = false;  // our page shows the crash; only the user brings it back
   std::deque<std::int64_t> crashes;    // times of the recent crashes
-  // The page shown came from a form's POST: reloading it sends the form
-  // again, which only the user may choose.
+  // The page shown (a page or the gateway's) came from a form's POST:
+  // reloading it sends the form again, which only the user may choose.
   bool page_from_form = false;
 };
 

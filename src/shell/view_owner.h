@@ -170,8 +170,9 @@ class ViewOwner {
   // The address the view had when its web process ended.
   std::string crashed_uri_;
   // Whether the main frame's answer on its way came from a form's POST; its
-  // commit says so to the recovery state.
-  bool response_from_form_ = false;
+  // commit says so to the recovery state. None when the load had no answer
+  // (a page brought back from the back-forward cache).
+  std::optional<bool> response_from_form_;
   ResendQuestion resend_question_;
 
   glib::SourceOwner close_bound_;

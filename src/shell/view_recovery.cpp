@@ -47,6 +47,23 @@ page::CertificateErrors certificate_errors_of(GTlsCertificateFlags flags) {
   return errors;
 }
 
+// Kept on the history entry: a page the back-forward cache brings back gets
+// no answer of its own, and reloading it sends its form again all the same.
+constexpr const char* FROM_FORM_KEY = "vidrana-from-form";
+
+bool came_from_form(WebKitWebView* view, std::optional<bool> answer_from_form) {
+  WebKitBackForwardListItem* entry =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  if (!answer_from_form) {
+    return entry != nullptr && g_object_get_data(G_OBJECT(entry), FROM_FORM_KEY) != nullptr;
+  }
+  if (entry != nullptr) {
+    g_object_set_data(G_OBJECT(entry), FROM_FORM_KEY,
+                      *answer_from_form ? GINT_TO_POINTER(1) : nullptr);
+  }
+  return *answer_from_form;
+}
+
 unsigned http_status_of(WebKitWebView* view) {
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
   WebKitURIResponse* response =
@@ -134,7 +151,7 @@ void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpoi
   auto* owner = static_cast<ViewOwner*>(data);
   if (event == WEBKIT_LOAD_FINISHED) turn_on_spelling(owner->app_);
   // A page with no answer of its own (ours, an alternate one) came from no form.
-  if (event == WEBKIT_LOAD_STARTED) owner->response_from_form_ = false;
+  if (event == WEBKIT_LOAD_STARTED) owner->response_from_form_.reset();
   if (event != WEBKIT_LOAD_COMMITTED) return;
   // The question was about the page that goes now.
   owner->resend_question_.dismiss();
@@ -146,7 +163,7 @@ void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpoi
   unsigned status = http_status_of(view);
   std::optional<std::string> awaited = std::exchange(owner->error_page_uri_, std::nullopt);
   page::RecoveryEvent committed = event_of(page::RecoveryEvent::Type::Committed);
-  committed.from_form = std::exchange(owner->response_from_form_, false);
+  committed.from_form = came_from_form(view, std::exchange(owner->response_from_form_, {}));
   if (awaited && uri != nullptr && *awaited == uri && status == 0) {
     committed.commit = page::CommitKind::OurErrorPage;
   } else if (status >= 502 && status <= 504) {

@@ -11,10 +11,12 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import Session, descendants, process_table, wait_until  # noqa: E402
 
-# Every page reports its path once it has loaded; a button over the whole
-# window sends the page's form, if it has one.
+# Every page reports its path when it shows, and whether the engine's
+# back-forward cache brought it back; a button over the whole window sends the
+# page's form, if it has one.
 PAGE = """<!doctype html><title>vidrana</title><body>{form}<script>
-fetch("/report", {{method: "POST", body: JSON.stringify({{loaded: location.pathname}})}});
+addEventListener("pageshow", (event) => fetch("/report", {{method: "POST",
+  body: JSON.stringify({{loaded: location.pathname, restored: event.persisted}})}}));
 </script></body>"""
 FORM = """<form method="post" action="{action}"><input type="hidden" name="importe"
 value="42"><button style="position:fixed;inset:0">enviar</button></form>"""
@@ -43,8 +45,9 @@ def kill_web_processes(program):
 
 
 class FormReloadTest(unittest.TestCase):
-    def loads_of(self, session, path):
-        return [r for r in session.service.reports if r.get("loaded") == path]
+    def loads_of(self, session, path, restored=False):
+        return [r for r in session.service.reports
+                if r.get("loaded") == path and r.get("restored") == restored]
 
     def wait_loaded(self, session, path, count):
         wait_until(lambda: len(self.loads_of(session, path)) >= count, 20,
@@ -103,6 +106,20 @@ class FormReloadTest(unittest.TestCase):
             self.wait_loaded(session, "/hecho", 2)
             self.assertEqual(len(self.posts_to(session, "/enviar")), 1)
             self.assertEqual(session.windows_of(program), [window])
+
+            # Back to the form's page, which the engine keeps and shows again
+            # without asking the service: it still asks before a reload.
+            session.focus(window)
+            session.key("alt+Left")
+            wait_until(lambda: self.loads_of(session, "/pagar", restored=True), 10,
+                       what="the form's page back")
+            session.key("F5")
+            session.answer(program, [window], "Escape", what="the question after going back")
+            session.focus(window)
+            session.key("alt+Right")
+            wait_until(lambda: self.loads_of(session, "/hecho", restored=True), 10,
+                       what="the redirect's page again")
+            self.assertEqual(len(self.posts_to(session, "/pagar")), 3)
 
             # The web process ends under a form's page: our page says why it
             # does not come back by itself, and nothing is sent.

@@ -228,9 +228,10 @@ TEST(RecoveryState, OnlyAFormsPageIsOneToAskAbout) {
   } cases[] = {
       {CommitKind::Page, true, true},
       {CommitKind::Page, false, false},
-      // Neither our page nor the gateway's is the form's answer.
+      // The gateway's page answered the form; ours answered nothing.
       {CommitKind::OurErrorPage, true, false},
-      {CommitKind::GatewayError, true, false},
+      {CommitKind::GatewayError, true, true},
+      {CommitKind::GatewayError, false, false},
   };
   for (const auto& c : cases) {
     page::RecoveryState state;
