@@ -150,7 +150,7 @@ gboolean ViewOwner::note_response_cb(WebKitWebView* /*view*/, WebKitPolicyDecisi
 void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   if (event == WEBKIT_LOAD_FINISHED) turn_on_spelling(owner->app_);
-  // A page with no answer of its own (ours, an alternate one) came from no form.
+  // Each load tells anew how its answer was asked for.
   if (event == WEBKIT_LOAD_STARTED) owner->response_from_form_.reset();
   if (event != WEBKIT_LOAD_COMMITTED) return;
   // The question was about the page that goes now.
@@ -163,12 +163,15 @@ void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpoi
   unsigned status = http_status_of(view);
   std::optional<std::string> awaited = std::exchange(owner->error_page_uri_, std::nullopt);
   page::RecoveryEvent committed = event_of(page::RecoveryEvent::Type::Committed);
-  committed.from_form = came_from_form(view, std::exchange(owner->response_from_form_, {}));
+  std::optional<bool> answer_from_form = std::exchange(owner->response_from_form_, std::nullopt);
   if (awaited && uri != nullptr && *awaited == uri && status == 0) {
     committed.commit = page::CommitKind::OurErrorPage;
+    // It may take the history entry of the page that failed: ours answered no form.
+    answer_from_form = false;
   } else if (status >= 502 && status <= 504) {
     committed.commit = page::CommitKind::GatewayError;
   }
+  committed.from_form = came_from_form(view, answer_from_form);
   owner->recover(committed);
 }
 
