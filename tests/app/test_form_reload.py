@@ -5,6 +5,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -64,7 +65,11 @@ class FormReloadTest(unittest.TestCase):
             # The payment's answer, itself with a form that answers by a redirect.
             service.routes["/pagar"] = page(form_action="/enviar")
             service.routes["/enviar"] = lambda request: (303, [("Location", "/hecho")], b"")
-            service.routes["/hecho"] = page(form_action="/pagar")
+            service.routes["/hecho"] = page(form_action="/cobrar")
+            # Busy at first, as the service's gateway says it.
+            up = threading.Event()
+            service.routes["/cobrar"] = lambda request: page(form_action="/pagar")(request) \
+                if up.is_set() else (503, [("Content-Type", "text/html")], b"<p>ocupado</p>")
             program = session.start_program()
             window = session.window_of(program)
             self.wait_loaded(session, "/", 1)
@@ -120,6 +125,15 @@ class FormReloadTest(unittest.TestCase):
             wait_until(lambda: self.loads_of(session, "/hecho", restored=True), 10,
                        what="the redirect's page again")
             self.assertEqual(len(self.posts_to(session, "/pagar")), 3)
+
+            # The gateway's answer to a form retries by itself, with plain
+            # loads: the form goes once.
+            session.click(window, 300, 300)
+            wait_until(lambda: len(session.service.requests_for("/cobrar")) >= 2, 10,
+                       what="the automatic retry")
+            up.set()
+            self.wait_loaded(session, "/cobrar", 1)
+            self.assertEqual(len(self.posts_to(session, "/cobrar")), 1)
 
             # The web process ends under a form's page: our page says why it
             # does not come back by itself, and nothing is sent.
