@@ -21,13 +21,37 @@ inline constexpr std::string_view LOAD_FAILURE_NOT_FOUND =
 inline constexpr std::string_view LOAD_FAILURE_REFUSED = "El servidor no responde en este momento.";
 inline constexpr std::string_view LOAD_FAILURE_CERTIFICATE =
     "No se pudo comprobar que la conexión sea segura, así que no se ha abierto.";
+// The certificate's own problem, when the connection says which.
+inline constexpr std::string_view LOAD_FAILURE_CERTIFICATE_UNKNOWN_ISSUER =
+    "El certificado del servidor lo emitió una entidad que este equipo no reconoce, así que no "
+    "se ha abierto. Puede que la red que usas (la wifi de un hotel o de una empresa, por ejemplo) "
+    "intercepte la conexión: prueba con otra red.";
+inline constexpr std::string_view LOAD_FAILURE_CERTIFICATE_DATE =
+    "El certificado del servidor está caducado o aún no es válido, así que no se ha abierto. "
+    "Comprueba que la fecha y la hora de este equipo sean correctas.";
+inline constexpr std::string_view LOAD_FAILURE_CERTIFICATE_OTHER_NAME =
+    "El certificado del servidor es para otro nombre, no para esta dirección, así que no se ha "
+    "abierto. Puede que la red que usas desvíe la conexión: prueba con otra red.";
+inline constexpr std::string_view LOAD_FAILURE_CERTIFICATE_REVOKED =
+    "El certificado del servidor fue revocado por quien lo emitió, así que no se ha abierto.";
 inline constexpr std::string_view LOAD_FAILURE_OTHER =
     "Ocurrió un problema de red al abrir la aplicación.";
 inline constexpr std::string_view LOAD_FAILURE_CRASHED =
     "La página dejó de funcionar varias veces seguidas, así que no se ha vuelto a cargar sola. "
     "Pulsa «Reintentar» cuando quieras abrirla de nuevo.";
+inline constexpr std::string_view LOAD_FAILURE_FORM_NOT_RESENT =
+    "La página dejó de funcionar. Se abrió al enviar un formulario, así que no se ha vuelto a "
+    "cargar sola para no enviarlo dos veces. Pulsa «Reintentar» para abrir la dirección sin "
+    "reenviarlo.";
 inline constexpr std::string_view LOAD_FAILURE_RETRYING = "Se volverá a intentar automáticamente.";
 inline constexpr std::string_view RETRY_BUTTON = "Reintentar";
+
+// Reloading a page that came from a form would send the form again.
+inline constexpr std::string_view RESEND_FORM_QUESTION = "¿Enviar el formulario otra vez?";
+inline constexpr std::string_view RESEND_FORM_DETAIL =
+    "Esta página se abrió al enviar un formulario. Si la vuelves a cargar, se enviará de nuevo y "
+    "puede repetirse lo que hizo, como un pago o un pedido.";
+inline constexpr std::string_view RESEND_BUTTON = "_Reenviar";
 
 // One download.
 inline constexpr std::string_view UNNAMED_DOWNLOAD = "descarga";  // a file name

@@ -97,6 +97,11 @@ ViewCommand find_bar_command(std::uint32_t keysym, KeyModifiers modifiers) {
   return ViewCommand::None;
 }
 
+bool asks_before(ViewCommand command, bool page_from_form) {
+  bool reload = command == ViewCommand::Reload || command == ViewCommand::ReloadBypassingCache;
+  return reload && page_from_form;
+}
+
 ViewCommand command_for_button(unsigned button) {
   if (button == 8) return ViewCommand::Back;
   if (button == 9) return ViewCommand::Forward;

@@ -36,6 +36,11 @@ ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers);
 // `command_for_key` and then to the entry.
 ViewCommand find_bar_command(std::uint32_t keysym, KeyModifiers modifiers);
 
+// Whether the window asks before carrying out `command`: a reload of a page
+// that a form's POST brought sends the form again (a second payment, a
+// second order), which only the user may choose.
+bool asks_before(ViewCommand command, bool page_from_form);
+
 // Buttons 8 and 9 are the side buttons of a mouse.
 ViewCommand command_for_button(unsigned button);
 

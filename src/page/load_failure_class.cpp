@@ -24,4 +24,12 @@ std::optional<LoadFailure> classify_load_failure(std::string_view uri, LoadError
   return LoadFailure::Other;
 }
 
+LoadFailure certificate_failure(const CertificateErrors& errors) {
+  if (errors.revoked) return LoadFailure::CertificateRevoked;
+  if (errors.expired || errors.not_yet_valid) return LoadFailure::CertificateDate;
+  if (errors.unknown_issuer) return LoadFailure::CertificateUnknownIssuer;
+  if (errors.other_name) return LoadFailure::CertificateOtherName;
+  return LoadFailure::Certificate;
+}
+
 }  // namespace page

@@ -46,8 +46,18 @@ std::string_view explanation(LoadFailure failure) {
       return texts::LOAD_FAILURE_REFUSED;
     case LoadFailure::Certificate:
       return texts::LOAD_FAILURE_CERTIFICATE;
+    case LoadFailure::CertificateUnknownIssuer:
+      return texts::LOAD_FAILURE_CERTIFICATE_UNKNOWN_ISSUER;
+    case LoadFailure::CertificateDate:
+      return texts::LOAD_FAILURE_CERTIFICATE_DATE;
+    case LoadFailure::CertificateOtherName:
+      return texts::LOAD_FAILURE_CERTIFICATE_OTHER_NAME;
+    case LoadFailure::CertificateRevoked:
+      return texts::LOAD_FAILURE_CERTIFICATE_REVOKED;
     case LoadFailure::Crashed:
       return texts::LOAD_FAILURE_CRASHED;
+    case LoadFailure::FormNotResent:
+      return texts::LOAD_FAILURE_FORM_NOT_RESENT;
     case LoadFailure::Other:
       break;
   }
@@ -55,6 +65,10 @@ std::string_view explanation(LoadFailure failure) {
 }
 
 }  // namespace
+
+bool retries_by_itself(LoadFailure failure) {
+  return failure != LoadFailure::Crashed && failure != LoadFailure::FormNotResent;
+}
 
 unsigned retry_delay_seconds(unsigned failures) {
   if (failures <= 1) return 1;
@@ -82,8 +96,7 @@ std::string load_failure_page(std::string_view uri, LoadFailure failure) {
   page += "</h1><p>";
   page += escape_html(explanation(failure));
   page += "</p>";
-  // Nothing retries a page whose web process kept ending: only the button.
-  if (failure != LoadFailure::Crashed) {
+  if (retries_by_itself(failure)) {
     page += "<p>";
     page += escape_html(texts::LOAD_FAILURE_RETRYING);
     page += "</p>";

@@ -18,14 +18,24 @@ enum class LoadFailure {
   Offline,
   NotFound,
   Refused,
-  Certificate,
+  Certificate,  // the connection did not say what is wrong with the certificate
+  CertificateUnknownIssuer,
+  CertificateDate,  // expired or not yet valid
+  CertificateOtherName,
+  CertificateRevoked,
   Other,
   Crashed,  // the web process kept ending; nothing retries by itself
+  // The web process ended under a page that a form's POST brought: reloading
+  // would send the form again, so nothing retries by itself.
+  FormNotResent,
 };
 
+// Whether our page for `failure` loads again by itself.
+bool retries_by_itself(LoadFailure failure);
+
 // Our own page in place of the engine's error page: says what went wrong in
-// Spanish and offers a button that loads `uri` again. It promises an
-// automatic retry except for Crashed.
+// Spanish and offers a button that loads `uri` again (a plain load: it never
+// sends a form). It promises an automatic retry where there is one.
 std::string load_failure_page(std::string_view uri, LoadFailure failure);
 
 }  // namespace page

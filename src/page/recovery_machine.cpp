@@ -34,7 +34,10 @@ std::vector<Action> load_failed(RecoveryState& state, const Event& event) {
   return actions;
 }
 
-std::vector<Action> committed(RecoveryState& state, CommitKind commit) {
+std::vector<Action> committed(RecoveryState& state, CommitKind commit, bool from_form) {
+  // The gateway's page answered the form too: reloading it sends the form
+  // again. Ours answered nothing.
+  state.page_from_form = commit != CommitKind::OurErrorPage && from_form;
   // Our page or the gateway's shows the failure that is current. If the
   // failure was cleared meanwhile (a page committed first), this is a page
   // that was already on its way and nothing is to be retried.
@@ -64,6 +67,12 @@ std::vector<Action> web_process_ended(RecoveryState& state, const Event& event) 
     state.crashes.pop_front();
   }
   state.crashes.push_back(event.now_ms);
+  // A reload would send the form again: our page says so and waits for the
+  // user, whose retry loads the address plainly.
+  if (state.page_from_form && !failure_current(state)) {
+    state.crash_reload_pending = false;
+    return {act(Action::Type::ShowErrorPage, event.uri, LoadFailure::FormNotResent)};
+  }
   auto recent = static_cast<unsigned>(state.crashes.size());
   if (recent < CRASHES_BEFORE_GIVING_UP) {
     state.crash_reload_pending = true;
@@ -121,7 +130,7 @@ std::vector<RecoveryAction> next_recovery_actions(RecoveryState& state,
       // The server's own page stays visible while we wait.
       return fail(state, event.uri);
     case Event::Type::Committed:
-      return committed(state, event.commit);
+      return committed(state, event.commit, event.from_form);
     case Event::Type::RetryDue:
       return retry_due(state);
     case Event::Type::NetworkBack:

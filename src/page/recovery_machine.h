@@ -31,6 +31,7 @@ struct RecoveryEvent {
   std::string uri;  // LoadFailed, GatewayError: what failed; WebProcessEnded: the view's address
   LoadFailure failure = LoadFailure::Other;  // LoadFailed
   CommitKind commit = CommitKind::Page;      // Committed
+  bool from_form = false;                    // Committed: a form's POST brought the page
   std::int64_t now_ms = 0;                   // WebProcessEnded: monotonic time
 };
 
@@ -65,6 +66,9 @@ struct RecoveryState {
   bool crash_reload_pending = false;
   bool gave_up_after_crashes = false;  // our page shows the crash; only the user brings it back
   std::deque<std::int64_t> crashes;    // times of the recent crashes
+  // The page shown (a page or the gateway's) came from a form's POST:
+  // reloading it sends the form again, which only the user may choose.
+  bool page_from_form = false;
 };
 
 // Stale timer events (RetryDue, CrashReloadDue that arrive after a page

@@ -65,6 +65,7 @@ ViewOwner::~ViewOwner() {
     g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
   }
   if (question_ != nullptr) gtk_widget_destroy(question_);
+  resend_question_.dismiss();
   if (leave_dialog_ != nullptr) gtk_widget_destroy(leave_dialog_);
   if (leave_question_ != nullptr) {
     webkit_script_dialog_close(leave_question_);
@@ -80,6 +81,8 @@ ViewOwner::~ViewOwner() {
 }
 
 void ViewOwner::connect_signals() {
+  // Before the decision: it only notes how the page's answer was asked for.
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(note_response_cb), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), this);
   g_signal_connect(view_, "create", G_CALLBACK(create_cb), this);
   g_signal_connect(view_, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);

@@ -20,6 +20,7 @@
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/downloads_bar.h"
+#include "shell/resend_question.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -102,6 +103,8 @@ class ViewOwner {
                                 gpointer);
   static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason,
                                         gpointer);
+  static gboolean note_response_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer);
   static void network_changed_cb(GNetworkMonitor*, gboolean, gpointer);
   static gboolean retry_due_cb(gpointer);
   static gboolean crash_reload_due_cb(gpointer);
@@ -170,6 +173,11 @@ class ViewOwner {
   glib::SourceOwner crash_reload_;
   // The address the view had when its web process ended.
   std::string crashed_uri_;
+  // Whether the main frame's answer on its way came from a form's POST; its
+  // commit says so to the recovery state. None when the load had no answer
+  // (a page brought back from the back-forward cache).
+  std::optional<bool> response_from_form_;
+  ResendQuestion resend_question_;
 
   glib::SourceOwner close_bound_;
 

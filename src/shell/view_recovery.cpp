@@ -33,6 +33,37 @@ page::LoadErrorKind kind_of(const GError* error) {
   return page::LoadErrorKind::Other;
 }
 
+page::CertificateErrors certificate_errors_of(GTlsCertificateFlags flags) {
+  page::CertificateErrors errors;
+  errors.unknown_issuer = (flags & G_TLS_CERTIFICATE_UNKNOWN_CA) != 0;
+  errors.other_name = (flags & G_TLS_CERTIFICATE_BAD_IDENTITY) != 0;
+  errors.not_yet_valid = (flags & G_TLS_CERTIFICATE_NOT_ACTIVATED) != 0;
+  errors.expired = (flags & G_TLS_CERTIFICATE_EXPIRED) != 0;
+  errors.revoked = (flags & G_TLS_CERTIFICATE_REVOKED) != 0;
+  constexpr unsigned named = G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY |
+                             G_TLS_CERTIFICATE_NOT_ACTIVATED | G_TLS_CERTIFICATE_EXPIRED |
+                             G_TLS_CERTIFICATE_REVOKED;
+  errors.other = (static_cast<unsigned>(flags) & ~named) != 0;
+  return errors;
+}
+
+// Kept on the history entry: a page the back-forward cache brings back gets
+// no answer of its own, and reloading it sends its form again all the same.
+constexpr const char* FROM_FORM_KEY = "vidrana-from-form";
+
+bool came_from_form(WebKitWebView* view, std::optional<bool> answer_from_form) {
+  WebKitBackForwardListItem* entry =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  if (!answer_from_form) {
+    return entry != nullptr && g_object_get_data(G_OBJECT(entry), FROM_FORM_KEY) != nullptr;
+  }
+  if (entry != nullptr) {
+    g_object_set_data(G_OBJECT(entry), FROM_FORM_KEY,
+                      *answer_from_form ? GINT_TO_POINTER(1) : nullptr);
+  }
+  return *answer_from_form;
+}
+
 unsigned http_status_of(WebKitWebView* view) {
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
   WebKitURIResponse* response =
@@ -101,10 +132,29 @@ gboolean ViewOwner::crash_reload_due_cb(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The main frame's answer, before anything decides on it: whether a form's
+// POST asked for it. A redirect after the POST (the usual answer to a form)
+// is asked for with a GET, and reloading it sends nothing again.
+gboolean ViewOwner::note_response_cb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  const char* method =
+      webkit_uri_request_get_http_method(webkit_response_policy_decision_get_request(response));
+  static_cast<ViewOwner*>(data)->response_from_form_ =
+      method != nullptr && g_ascii_strcasecmp(method, "POST") == 0;
+  return FALSE;
+}
+
 void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   if (event == WEBKIT_LOAD_FINISHED) turn_on_spelling(owner->app_);
+  // Each load tells anew how its answer was asked for.
+  if (event == WEBKIT_LOAD_STARTED) owner->response_from_form_.reset();
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  // The question was about the page that goes now.
+  owner->resend_question_.dismiss();
   const char* uri = webkit_web_view_get_uri(view);
   owner->committed_uri_ = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
   // Our failure page has no HTTP answer of its own; a page that loaded has.
@@ -113,11 +163,15 @@ void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpoi
   unsigned status = http_status_of(view);
   std::optional<std::string> awaited = std::exchange(owner->error_page_uri_, std::nullopt);
   page::RecoveryEvent committed = event_of(page::RecoveryEvent::Type::Committed);
+  std::optional<bool> answer_from_form = std::exchange(owner->response_from_form_, std::nullopt);
   if (awaited && uri != nullptr && *awaited == uri && status == 0) {
     committed.commit = page::CommitKind::OurErrorPage;
+    // It may take the history entry of the page that failed: ours answered no form.
+    answer_from_form = false;
   } else if (status >= 502 && status <= 504) {
     committed.commit = page::CommitKind::GatewayError;
   }
+  committed.from_form = came_from_form(view, answer_from_form);
   owner->recover(committed);
 }
 
@@ -137,11 +191,11 @@ gboolean ViewOwner::load_failed_cb(WebKitWebView* /*view*/, WebKitLoadEvent /*ev
 
 // A certificate that does not verify is never bypassed.
 gboolean ViewOwner::tls_failed_cb(WebKitWebView* /*view*/, gchar* uri,
-                                  GTlsCertificate* /*certificate*/, GTlsCertificateFlags /*errors*/,
+                                  GTlsCertificate* /*certificate*/, GTlsCertificateFlags errors,
                                   gpointer data) {
   page::RecoveryEvent failed =
       event_of(page::RecoveryEvent::Type::LoadFailed, uri != nullptr ? uri : "");
-  failed.failure = page::LoadFailure::Certificate;
+  failed.failure = page::certificate_failure(certificate_errors_of(errors));
   static_cast<ViewOwner*>(data)->recover(failed);
   return TRUE;
 }

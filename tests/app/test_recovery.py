@@ -60,14 +60,19 @@ class UntrustedServer:
             def handle_error(self, request, client_address):
                 pass  # refused handshakes are the point
 
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(directory, "server.pem"),
-                                os.path.join(directory, "server.key"))
+        self.directory = directory
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.present("server.pem")
         self.httpd = Quiet(("127.0.0.1", 0), Handler)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.httpd.socket = self.context.wrap_socket(self.httpd.socket, server_side=True)
         self.httpd.daemon_threads = True
         self.port = self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def present(self, certificate):
+        """The certificate the next handshakes get."""
+        self.context.load_cert_chain(os.path.join(self.directory, certificate),
+                                     os.path.join(self.directory, "server.key"))
 
     def stop(self):
         self.httpd.shutdown()
@@ -75,6 +80,15 @@ class UntrustedServer:
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def page_text(session, window):
+    """The text of the page the window shows, as the user would copy it."""
+    session.focus(window)
+    session.key("ctrl+a")
+    session.key("ctrl+c")
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=session.environment(),
+                          capture_output=True, timeout=10).stdout.decode(errors="replace")
 
 
 class RecoveryTest(unittest.TestCase):
@@ -109,7 +123,17 @@ class RecoveryTest(unittest.TestCase):
             time.sleep(1)
             session.click(window, 300, 300)
             wait_until(lambda: shows_retry_button(window), 20, what="our page in its place")
-            time.sleep(3)  # a retry or two meet the same certificate
+            # Our page says why: an issuer this computer does not know, which
+            # is also what a network that intercepts connections shows.
+            text = wait_until(lambda: "no reconoce" in (t := page_text(session, window)) and t,
+                              10, what="the reason on our page")
+            self.assertIn("prueba con otra red", text)
+            self.assertIn("automáticamente", text)
+            # Its retries go on, and meet a certificate out of date.
+            tls.present("expired.pem")
+            text = wait_until(lambda: "caducado" in (t := page_text(session, window)) and t,
+                              20, interval=0.5, what="the retry's reason on our page")
+            self.assertIn("la fecha y la hora de este equipo", text)
             self.assertEqual(tls.requests, [])
             self.assertTrue(shows_retry_button(window))
             session.close(window)

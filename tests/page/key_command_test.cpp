@@ -6,6 +6,29 @@ namespace {
 
 using page::ViewCommand;
 
+TEST(AsksBefore, OnlyAReloadOfAFormsPage) {
+  const struct {
+    ViewCommand command;
+    bool page_from_form;
+    bool expected;
+  } cases[] = {
+      {ViewCommand::Reload, true, true},
+      {ViewCommand::ReloadBypassingCache, true, true},
+      {ViewCommand::Reload, false, false},
+      {ViewCommand::ReloadBypassingCache, false, false},
+      // Going back or forward is the engine's history, not a reload of this page.
+      {ViewCommand::Back, true, false},
+      {ViewCommand::Forward, true, false},
+      {ViewCommand::StopLoading, true, false},
+      {ViewCommand::Print, true, false},
+      {ViewCommand::None, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page::asks_before(c.command, c.page_from_form), c.expected)
+        << static_cast<int>(c.command) << " from form " << c.page_from_form;
+  }
+}
+
 TEST(CommandForKey, Table) {
   constexpr page::KeyModifiers none{};
   constexpr page::KeyModifiers ctrl{true, false, false};

@@ -41,4 +41,45 @@ TEST(ClassifyLoadFailure, Table) {
   }
 }
 
+TEST(CertificateFailure, OneReasonWhateverTheMix) {
+  using Errors = page::CertificateErrors;
+  auto with = [](auto set) {
+    Errors errors;
+    set(errors);
+    return errors;
+  };
+  const struct {
+    const char* name;
+    Errors errors;
+    LoadFailure expected;
+  } cases[] = {
+      {"unknown issuer", with([](Errors& e) { e.unknown_issuer = true; }),
+       LoadFailure::CertificateUnknownIssuer},
+      {"expired", with([](Errors& e) { e.expired = true; }), LoadFailure::CertificateDate},
+      {"not yet valid", with([](Errors& e) { e.not_yet_valid = true; }),
+       LoadFailure::CertificateDate},
+      {"other name", with([](Errors& e) { e.other_name = true; }),
+       LoadFailure::CertificateOtherName},
+      {"revoked", with([](Errors& e) { e.revoked = true; }), LoadFailure::CertificateRevoked},
+      {"nothing known", with([](Errors& e) { e.other = true; }), LoadFailure::Certificate},
+      {"no flag at all", Errors{}, LoadFailure::Certificate},
+      // A network that intercepts: its own issuer for another name.
+      {"unknown issuer, other name",
+       with([](Errors& e) { e.unknown_issuer = e.other_name = true; }),
+       LoadFailure::CertificateUnknownIssuer},
+      // A clock far off makes every certificate look out of date.
+      {"expired, unknown issuer", with([](Errors& e) { e.expired = e.unknown_issuer = true; }),
+       LoadFailure::CertificateDate},
+      {"not yet valid, other name", with([](Errors& e) { e.not_yet_valid = e.other_name = true; }),
+       LoadFailure::CertificateDate},
+      {"revoked and expired", with([](Errors& e) { e.revoked = e.expired = true; }),
+       LoadFailure::CertificateRevoked},
+      {"other, other name", with([](Errors& e) { e.other = e.other_name = true; }),
+       LoadFailure::CertificateOtherName},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page::certificate_failure(c.errors), c.expected) << c.name;
+  }
+}
+
 }  // namespace

@@ -78,6 +78,12 @@ const RecoveryEvent CRASH_RELOAD_DUE = event(E::CrashReloadDue);
 const RecoveryEvent PAGE = committed(CommitKind::Page);
 const RecoveryEvent OUR_PAGE = committed(CommitKind::OurErrorPage);
 const RecoveryEvent GATEWAY_PAGE = committed(CommitKind::GatewayError);
+RecoveryEvent committed_from_form() {
+  RecoveryEvent e = committed(CommitKind::Page);
+  e.from_form = true;
+  return e;
+}
+const RecoveryEvent FORM_PAGE = committed_from_form();
 
 // Timers and network changes that arrive after a page loaded: none of them
 // may load anything over it.
@@ -189,11 +195,52 @@ INSTANTIATE_TEST_SUITE_P(
                        {crashed(2), {CANCEL, show(LoadFailure::Crashed)}},
                        {OUR_PAGE, {}}},
                       LATE_EVENTS_DO_NOTHING)},
+        Sequence{"ACrashUnderAFormsPageNeverSendsItAgain",
+                 then({{FORM_PAGE, {}},
+                       {crashed(0), {show(LoadFailure::FormNotResent)}},
+                       {OUR_PAGE, {}},
+                       // The user's plain retry loads a page: crashes reload it again.
+                       {PAGE, {}},
+                       {crashed(10), {crash_reload_in(2)}},
+                       {CRASH_RELOAD_DUE, {RELOAD}}},
+                      LATE_EVENTS_DO_NOTHING)},
+        Sequence{"AFailedLoadAfterAFormsPageRetriesPlainly",
+                 {{FORM_PAGE, {}},
+                  {failed(LoadFailure::Refused), {show(LoadFailure::Refused), retry_in(1)}},
+                  // Before our page commits the form's page still shows.
+                  {crashed(0), {crash_reload_in(0)}},
+                  {CRASH_RELOAD_DUE, {LOAD}},
+                  {OUR_PAGE, {}},
+                  {RETRY_DUE, {LOAD}}}},
         Sequence{"APageTheUserLoadsBeforeTheCrashReloadIsKept",
                  {{crashed(0), {crash_reload_in(0)}},
                   {crashed(5), {crash_reload_in(2)}},
                   {PAGE, {}},
                   {CRASH_RELOAD_DUE, {}}}}),
     [](const ::testing::TestParamInfo<Sequence>& param) { return param.param.name; });
+
+// What the shell asks before a user's reload.
+TEST(RecoveryState, OnlyAFormsPageIsOneToAskAbout) {
+  const struct {
+    CommitKind kind;
+    bool from_form;
+    bool expected;
+  } cases[] = {
+      {CommitKind::Page, true, true},
+      {CommitKind::Page, false, false},
+      // The gateway's page answered the form; ours answered nothing.
+      {CommitKind::OurErrorPage, true, false},
+      {CommitKind::GatewayError, true, true},
+      {CommitKind::GatewayError, false, false},
+  };
+  for (const auto& c : cases) {
+    page::RecoveryState state;
+    page::next_recovery_actions(state, FORM_PAGE);
+    RecoveryEvent commit = committed(c.kind);
+    commit.from_form = c.from_form;
+    page::next_recovery_actions(state, commit);
+    EXPECT_EQ(state.page_from_form, c.expected) << static_cast<int>(c.kind) << c.from_form;
+  }
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes a throw-away certificate authority and a server certificate for
-# 127.0.0.1 in the given directory: ca.pem, server.pem, server.key. A host
+# 127.0.0.1 in the given directory: ca.pem, server.pem, server.key, and
+# expired.pem, the same one out of date. A host
 # name given as second argument is in the certificate too.
 set -eu
 dir=$1
@@ -15,3 +16,6 @@ openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
 printf 'basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=%s\n' "$names" > server.ext
 openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial \
   -out server.pem -days 2 -extfile server.ext 2>/dev/null
+# The same server certificate, out of date since yesterday.
+openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial \
+  -out expired.pem -days -1 -extfile server.ext 2>/dev/null
