@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
+#include "shell/file_drops.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -196,6 +198,8 @@ class ViewOwner {
   std::string find_text_;  // the last text searched for
 
   bool full_screen_ = false;
+
+  std::unique_ptr<FileDrops> file_drops_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window
