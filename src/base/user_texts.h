@@ -166,6 +166,16 @@ inline std::string find_position(unsigned current, unsigned count, bool more) {
 inline constexpr std::string_view FIND_PREVIOUS_TOOLTIP = "Anterior (Mayús+F3)";
 inline constexpr std::string_view FIND_NEXT_TOOLTIP = "Siguiente (F3)";
 
+// Files dropped onto the page.
+inline constexpr std::string_view DROP_TOO_BIG_TITLE = "No se han entregado los archivos";
+inline std::string drop_too_big_detail(unsigned bound_mib) {
+  return "Lo que has soltado ocupa más de " + std::to_string(bound_mib) +
+         " MiB en total. Suelta menos archivos de una vez, o archivos más pequeños.";
+}
+inline constexpr std::string_view DROP_UNREADABLE_TITLE = "No se pudieron leer los archivos";
+inline constexpr std::string_view DROP_UNREADABLE_DETAIL =
+    "Alguno de los archivos soltados no se pudo leer, así que la página no ha recibido ninguno.";
+
 // The web processes run unconfined.
 inline constexpr std::string_view NO_SANDBOX_NOTE =
     "vidrana-desktop: este sistema no permite aislar el contenido web (bubblewrap no puede "

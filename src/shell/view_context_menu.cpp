@@ -73,8 +73,9 @@ void append_item(WebKitContextMenu* menu, WebKitContextMenuItem* item) {
     guint count = webkit_context_menu_get_n_items(menu);
     if (count == 0 || webkit_context_menu_item_is_separator(
                           webkit_context_menu_get_item_at_position(menu, count - 1))) {
-      g_object_ref_sink(item);
-      g_object_unref(item);
+      // An item no menu takes: a new one is floating, and sinking it makes
+      // the reference ours to drop.
+      glib::adopt_object(WEBKIT_CONTEXT_MENU_ITEM(g_object_ref_sink(item)));
       return;
     }
   }
@@ -178,7 +179,8 @@ void ViewOwner::carry_out_menu_item(page::MenuItem item, const std::string& uri)
     case page::MenuItem::DownloadLink:
     case page::MenuItem::SaveImage:
       // The shared context's download path names, keeps and tells.
-      g_object_unref(webkit_web_view_download_uri(view_, uri.c_str()));
+      // The context keeps the download running; the reference handed back is ours.
+      glib::adopt_object(webkit_web_view_download_uri(view_, uri.c_str()));
       return;
     case page::MenuItem::Print:
       print_page();  // as Ctrl+P

@@ -50,6 +50,7 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   });
 
   install_image_paste(content_manager.get());
+  file_drops_ = std::make_unique<FileDrops>(view_);
 
   {
     std::lock_guard lock(app_.windows_mutex);

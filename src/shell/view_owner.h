@@ -20,6 +20,7 @@
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/downloads_bar.h"
+#include "shell/file_drops.h"
 #include "shell/resend_question.h"
 #include "shell/window.h"
 
@@ -210,6 +211,7 @@ class ViewOwner {
   bool full_screen_ = false;
 
   std::unique_ptr<DownloadsBar> downloads_bar_;
+  std::unique_ptr<FileDrops> file_drops_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window

@@ -403,6 +403,39 @@ class Session(contextlib.ExitStack):
         xtest.fake_input(self.display, X.ButtonRelease, button)
         self.display.sync()
 
+    def drag(self, source, x0, y0, target, x1, y1, accepted):
+        """Presses at (x0, y0) of the source window, moves in steps to (x1, y1)
+        of the target window and lets go there once `accepted()` says the
+        target has taken the drag over: a real drag between programs."""
+        source_left, source_top, _, _ = self.geometry(source)
+        target_left, target_top, _, _ = self.geometry(target)
+        start = (source_left + x0, source_top + y0)
+        end = (target_left + x1, target_top + y1)
+
+        def move(x, y):
+            xtest.fake_input(self.display, X.MotionNotify, x=x, y=y)
+            self.display.sync()
+        move(*start)
+        time.sleep(0.1)
+        xtest.fake_input(self.display, X.ButtonPress, 1)
+        self.display.sync()
+        steps = 20
+        for step in range(1, steps + 1):
+            move(start[0] + (end[0] - start[0]) * step // steps,
+                 start[1] + (end[1] - start[1]) * step // steps)
+            time.sleep(0.02)
+        nudge = [0]
+
+        def taken():
+            # Each position is answered in turn; small moves keep asking.
+            nudge[0] ^= 1
+            move(end[0] + nudge[0], end[1])
+            return accepted()
+        wait_until(taken, 20, interval=0.1, what="the drag to be accepted")
+        time.sleep(0.1)
+        xtest.fake_input(self.display, X.ButtonRelease, 1)
+        self.display.sync()
+
     def keycode(self, name):
         code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
         if code == 0:
