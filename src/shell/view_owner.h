@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "glib/object_owner.h"
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
 #include "page/find_matches.h"
@@ -18,6 +19,7 @@
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
+#include "shell/view_printing.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -119,10 +121,8 @@ class ViewOwner {
                                   WebKitHitTestResult*, gpointer);
   void follow_link(const std::string& uri);
 
-  // Printing (view_print.cpp).
-  static gboolean print_requested_cb(WebKitWebView*, WebKitPrintOperation*, gpointer);
-  bool print(WebKitPrintOperation* operation, bool until_printed);
-  void print_page();
+  // Ctrl+P and the menu's print item.
+  void print_page() { printing_.print_shown(); }
 
   // The find bar (view_find.cpp).
   GtkWidget* build_find_bar();
@@ -153,7 +153,9 @@ class ViewOwner {
   std::string label_;
   std::uint64_t serial_;
   bool page_opened_;
-  WebKitWebView* view_;  // one strong reference
+  glib::ObjectOwner<WebKitWebView> view_reference_;  // the one strong reference
+  WebKitWebView* view_;                              // the same view, for short
+  ViewPrinting printing_;
   GtkWidget* window_ = nullptr;
   gulong network_handler_ = 0;
 
@@ -182,10 +184,6 @@ class ViewOwner {
   // The page's "leave this page?" question, answered by the user.
   WebKitScriptDialog* leave_question_ = nullptr;
   GtkWidget* leave_dialog_ = nullptr;
-
-  // Runs while window.print() waits for its pages to be printed.
-  GMainLoop* print_wait_ = nullptr;
-  bool* gone_while_printing_ = nullptr;
 
   GtkWidget* find_bar_ = nullptr;
   GtkWidget* find_entry_ = nullptr;
