@@ -12,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import Session, wait_until  # noqa: E402
+from small_pdf import small_pdf  # noqa: E402
 
 PAGE = """<!doctype html><title>Presupuesto 42/2024</title><body>
 <p>Contenido del presupuesto</p>
@@ -43,6 +44,33 @@ def pdf_page_size(path):
     line = next(line for line in info.splitlines() if line.startswith("Page size:"))
     width, _, height = line.split()[2:5]
     return float(width), float(height)
+
+
+BILL = small_pdf(["Factura 2718\nTotal 99,50", "Segunda hoja 577"], title="Factura 2718")
+
+
+def documents_folder(session):
+    """The documents folder "Print to File" proposes, configured as XDG's."""
+    documents = os.path.join(session.home, "Documentos")
+    os.makedirs(documents)
+    os.makedirs(os.path.join(session.home, ".config"), exist_ok=True)
+    with open(os.path.join(session.home, ".config", "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOCUMENTS_DIR="$HOME/Documentos"\n')
+    return documents
+
+
+def print_dialog(session, program, window):
+    found = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
+                       20, what="the print dialog")[0]
+    time.sleep(2)  # the printer list fills in
+    return found
+
+
+def choose_print_to_file_and_print(session, dialog):
+    session.click(dialog, 80, 86)
+    time.sleep(0.5)
+    session.focus(dialog)
+    session.key("Return")
 
 
 class PrintTest(unittest.TestCase):
@@ -140,6 +168,42 @@ class PrintTest(unittest.TestCase):
             self.assertIn("paper-format=iso_a4\n", settings)
 
             self.assertEqual(program.poll(), None)
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+
+    def test_a_pdf_shown_prints_as_itself(self):
+        with Session() as session:
+            documents = documents_folder(session)
+            session.service.page = ('<!doctype html><title>inicio</title>'
+                                    '<script>location.href = "/factura.pdf"</script>')
+            session.service.routes["/factura.pdf"] = lambda r: (
+                200, [("Content-Type", "application/pdf")], BILL)
+            program = session.start_program()
+            window = session.window_of(program)
+            wait_until(lambda: session.service.requests_for("/factura.pdf"), 20,
+                       what="the PDF to be asked for")
+            time.sleep(1.5)  # the viewer draws it
+            session.focus(window)
+            session.key("ctrl+p")
+            dialog = print_dialog(session, program, window)
+            choose_print_to_file_and_print(session, dialog)
+            wait_until(lambda: session.windows_of(program) == [window], 20,
+                       what="the print dialog to close")
+            printed = wait_until(lambda: [os.path.join(documents, n) for n in os.listdir(documents)
+                                          if pdf_text(os.path.join(documents, n)).strip()],
+                                 20, what="the printed PDF")
+            self.assertEqual(len(printed), 1)
+            text = pdf_text(printed[0])
+            # The document's own text on two sheets, not the viewer's page
+            # (pdftotext may split a word where the re-embedded font kerns).
+            self.assertEqual(text.count("\f"), 2)
+            self.assertIn("Factura2718Total99,50", "".join(text.split()))
+            self.assertIn("Segundahoja577", "".join(text.split()))
+            self.assertEqual(pdf_page_size(printed[0]), (595, 842))
+            with open(os.path.join(session.home, ".local", "share", "com.vidrana.desktop",
+                                   "print-settings"), encoding="utf-8") as f:
+                self.assertIn("printer=Print to File", f.read())
             session.close(window)
             self.assertEqual(program.wait(30), 0)
 
