@@ -2,13 +2,11 @@
 
 #include <gtk/gtkunixprint.h>
 
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "glib/bytes_owner.h"
 #include "glib/error_owner.h"
-#include "glib/free_with.h"
 #include "page/print_file.h"
 #include "page/print_subject.h"
 #include "shell/pdf_print.h"
@@ -75,17 +73,14 @@ std::optional<PrintChoice> ask_how_to_print(GtkWindow* parent, const ProposedPri
   return choice;
 }
 
-using MainLoopOwner = std::unique_ptr<GMainLoop, glib::FreeWith<GMainLoop, g_main_loop_unref>>;
-
-struct PrintWait {
-  GMainLoop* loop = nullptr;
-  bool finished = false;
-};
-
-void print_finished_cb(WebKitPrintOperation* /*operation*/, gpointer data) {
-  auto* wait = static_cast<PrintWait*>(data);
-  wait->finished = true;
-  if (wait->loop != nullptr) g_main_loop_quit(wait->loop);
+// GtkDialog's "response"; its class is made first, should no dialog have been
+// made yet, and stays, as GTK's classes do.
+guint dialog_response_signal() {
+  static const guint signal = [] {
+    (void)g_type_class_ref(GTK_TYPE_DIALOG);
+    return g_signal_lookup("response", GTK_TYPE_DIALOG);
+  }();
+  return signal;
 }
 
 // An operation of ours holds itself until the engine is done with it: the
@@ -122,6 +117,9 @@ ViewPrinting::~ViewPrinting() {
   if (fetching_) g_cancellable_cancel(fetching_.get());
   if (gone_ != nullptr) *gone_ = true;
   abandon();
+  if (engine_dialog_hook_ != 0) {
+    g_signal_remove_emission_hook(dialog_response_signal(), engine_dialog_hook_);
+  }
 }
 
 GtkWindow* ViewPrinting::window() const {
@@ -137,8 +135,8 @@ bool ViewPrinting::shows_document() const {
   return mime != nullptr && page::print_subject(mime) == page::PrintSubject::Document;
 }
 
-// The dialog of a print under way, and a page waiting for its pages, are let
-// go: the print ends as if the user had cancelled it.
+// The dialog of a print under way goes: the print ends as if the user had
+// cancelled it, and a page waiting in print() goes on.
 void ViewPrinting::abandon() {
   if (printing_for_ != nullptr) {
     std::vector<glib::ObjectOwner<GtkWindow>> open;
@@ -151,10 +149,10 @@ void ViewPrinting::abandon() {
       }
     }
     g_list_free(toplevels);
-    for (const auto& dialog : open)
+    for (const auto& dialog : open) {
       gtk_dialog_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_CANCEL);
+    }
   }
-  if (wait_ != nullptr) g_main_loop_quit(wait_);
 }
 
 void ViewPrinting::print_shown() {
@@ -164,15 +162,11 @@ void ViewPrinting::print_shown() {
     return;
   }
   auto operation = glib::adopt_object(webkit_print_operation_new(view_));
-  if (print_page(operation.get(), false)) hold_until_finished(std::move(operation));
+  if (print_page(operation.get())) hold_until_finished(std::move(operation));
 }
 
-// `until_printed`: returns only once the pages have been drawn and sent, so
-// that a page waiting in window.print() is printed as it set itself up.
 // True when the user chose to print.
-bool ViewPrinting::print_page(WebKitPrintOperation* operation, bool until_printed) {
-  // The title the window knows: one the page sets just before print() has not
-  // reached it yet while the page waits.
+bool ViewPrinting::print_page(WebKitPrintOperation* operation) {
   ProposedPrint proposed = propose_print(data_directory_, webkit_web_view_get_title(view_));
   bool gone = false;
   gone_ = &gone;
@@ -180,36 +174,50 @@ bool ViewPrinting::print_page(WebKitPrintOperation* operation, bool until_printe
   // Modal: the dialog runs its own loop until it is answered.
   std::optional<PrintChoice> choice = ask_how_to_print(printing_for_, proposed);
   if (gone) return false;
-  if (!choice) {
-    printing_for_ = nullptr;
-    gone_ = nullptr;
-    return false;
-  }
+  printing_for_ = nullptr;
+  gone_ = nullptr;
+  if (!choice) return false;
   keep_print_choice(data_directory_, choice->settings.get(), choice->page_setup.get());
   webkit_print_operation_set_print_settings(operation, choice->settings.get());
   webkit_print_operation_set_page_setup(operation,
                                         page_setup_for_engine(choice->page_setup.get()).get());
-
-  PrintWait wait;
-  gulong finished = 0;
-  if (until_printed) {
-    finished = g_signal_connect(operation, "finished", G_CALLBACK(print_finished_cb), &wait);
-  }
   webkit_print_operation_print(operation);
-  if (until_printed && !wait.finished) {
-    // The engine draws the pages while the page still waits in print(). The
-    // window may close meanwhile: this part is then gone.
-    MainLoopOwner loop(g_main_loop_new(nullptr, FALSE));
-    wait.loop = loop.get();
-    wait_ = wait.loop;
-    g_main_loop_run(wait.loop);
-  }
-  if (finished != 0) g_signal_handler_disconnect(operation, finished);
-  if (gone) return true;
-  wait_ = nullptr;
-  printing_for_ = nullptr;
-  gone_ = nullptr;
   return true;
+}
+
+// The engine's own dialog prints the frame that asked, which no call of the
+// API can name, and keeps the page waiting in print() until the pages are
+// drawn. It starts from the kept choice and the proposed file; its answer is
+// kept and turned for the engine as ours is, the moment the user gives it.
+void ViewPrinting::let_engine_print(WebKitPrintOperation* operation) {
+  ProposedPrint proposed = propose_print(data_directory_, webkit_web_view_get_title(view_));
+  webkit_print_operation_set_print_settings(operation, proposed.settings.get());
+  webkit_print_operation_set_page_setup(operation, proposed.page_setup.get());
+  printing_for_ = window();
+  engine_dialog_hook_ = g_signal_add_emission_hook(dialog_response_signal(), 0,
+                                                   engine_dialog_answered_cb, this, nullptr);
+}
+
+// Runs before the dialog's own handlers, and so before the engine reads the
+// dialog's answer.
+gboolean ViewPrinting::engine_dialog_answered_cb(GSignalInvocationHint* /*hint*/, guint /*count*/,
+                                                 const GValue* values, gpointer data) {
+  auto* printing = static_cast<ViewPrinting*>(data);
+  auto* dialog = g_value_get_object(&values[0]);
+  if (!GTK_IS_PRINT_UNIX_DIALOG(dialog) ||
+      gtk_window_get_transient_for(GTK_WINDOW(dialog)) != printing->printing_for_) {
+    return TRUE;  // not the engine's dialog for this view: still waiting
+  }
+  auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+  if (g_value_get_int(&values[1]) == GTK_RESPONSE_OK) {
+    auto settings = glib::adopt_object(gtk_print_unix_dialog_get_settings(print_dialog));
+    GtkPageSetup* chosen = gtk_print_unix_dialog_get_page_setup(print_dialog);
+    keep_print_choice(printing->data_directory_, settings.get(), chosen);
+    gtk_print_unix_dialog_set_page_setup(print_dialog, page_setup_for_engine(chosen).get());
+  }
+  printing->printing_for_ = nullptr;
+  printing->engine_dialog_hook_ = 0;
+  return FALSE;  // the hook goes
 }
 
 void ViewPrinting::fetch_document() {
@@ -244,11 +252,12 @@ void ViewPrinting::print_document(GBytes* pdf) {
   if (choice) keep_print_choice(data_directory_, choice->settings.get(), choice->page_setup.get());
 }
 
-// The page's window.print(), and the PDF viewer's print button: the engine
-// waits for this handler before it lets the page go on.
+// The page's window.print() (of the page or of one of its frames), and the
+// PDF viewer's print button.
 gboolean ViewPrinting::print_requested_cb(WebKitWebView* /*view*/, WebKitPrintOperation* operation,
                                           gpointer data) {
   auto* printing = static_cast<ViewPrinting*>(data);
+  // Handled: the engine shows no dialog of its own.
   if (printing->printing_for_ != nullptr || printing->fetching_ || printing->window() == nullptr) {
     return TRUE;
   }
@@ -256,8 +265,8 @@ gboolean ViewPrinting::print_requested_cb(WebKitWebView* /*view*/, WebKitPrintOp
     printing->fetch_document();
     return TRUE;
   }
-  printing->print_page(operation, true);
-  return TRUE;
+  printing->let_engine_print(operation);
+  return FALSE;
 }
 
 void ViewPrinting::web_process_terminated_cb(WebKitWebView* /*view*/,

@@ -12,12 +12,13 @@
 
 namespace shell {
 
-// Ctrl+P and the page's window.print() open GTK's print dialog, ours rather
-// than the engine's so that a landscape choice reaches the engine in a form
-// it prints. A PDF the engine's viewer shows prints from its own bytes. One
-// print at a time: a print asked while a dialog is open is dropped. The
-// dialog goes with the window or the web process; a page waiting in print()
-// is let go then. Main thread only.
+// Ctrl+P prints the page, and a frame's window.print() that frame, through
+// GTK's print dialog, with a landscape choice turned into a form the engine
+// prints. A PDF the engine's viewer shows prints from its own bytes. The
+// dialog starts from the printer, paper and orientation kept from the last
+// print and proposes the documents folder. One print at a time: a print asked
+// while a dialog is open is dropped. The dialog goes with the window or the
+// web process, as if cancelled. Main thread only.
 class ViewPrinting {
  public:
   // Connects to the view's "print"; the last choice is kept in
@@ -38,19 +39,20 @@ class ViewPrinting {
   GtkWindow* window() const;
   bool shows_document() const;
   void fetch_document();
-  bool print_page(WebKitPrintOperation* operation, bool until_printed);
+  bool print_page(WebKitPrintOperation* operation);
+  void let_engine_print(WebKitPrintOperation* operation);
+  static gboolean engine_dialog_answered_cb(GSignalInvocationHint*, guint, const GValue*, gpointer);
   void print_document(GBytes* pdf);
   void abandon();
 
   WebKitWebView* view_;
   const std::optional<std::string>& data_directory_;
-  // The window the open dialog belongs to, while one is open or its pages
-  // are being drawn.
+  // The window the open print dialog belongs to, while one is open.
   GtkWindow* printing_for_ = nullptr;
-  // Runs while window.print() waits for its pages to be drawn.
-  GMainLoop* wait_ = nullptr;
-  // Set when this part goes, or the print is abandoned, while a print runs in
-  // a loop of its own further up the stack.
+  // Watches dialogs' answers while the engine's print dialog is open.
+  gulong engine_dialog_hook_ = 0;
+  // Set when this part goes while its dialog runs a loop of its own further
+  // up the stack.
   bool* gone_ = nullptr;
   // The document's bytes on their way.
   glib::ObjectOwner<GCancellable> fetching_;

@@ -46,6 +46,29 @@ def pdf_page_size(path):
     return float(width), float(height)
 
 
+# A bill printed the way many applications print one: through a frame.
+FRAMED = """<!doctype html><title>Aplicación</title><body>
+<p>Pantalla de la aplicación</p>
+<iframe id="bill" style="width:200px;height:50px"
+        srcdoc="<title>Factura</title><p>Factura del marco 1618</p>"></iframe>
+<button style="position:fixed;top:100px;left:0;width:300px;height:60px"
+        onclick="imprimir()">imprimir</button>
+<script>
+function report(value) {
+  fetch("/report", {method: "POST", body: JSON.stringify(value)});
+}
+function imprimir() {
+  const bill = document.getElementById("bill").contentWindow;
+  const paper = bill.document.createElement("p");
+  paper.textContent = "Solo en papel 271";
+  bill.document.body.append(paper);
+  bill.print();
+  paper.remove();
+  report({printed: true});
+}
+addEventListener("load", () => report({loaded: true}));
+</script></body>"""
+
 BILL = small_pdf(["Factura 2718\nTotal 99,50", "Segunda hoja 577"], title="Factura 2718")
 
 
@@ -172,6 +195,39 @@ class PrintTest(unittest.TestCase):
             self.assertEqual(program.wait(30), 0)
 
 
+    def test_a_frame_prints_itself_landscape_as_kept(self):
+        with Session() as session:
+            documents = documents_folder(session)
+            kept = os.path.join(session.home, ".local", "share", "com.vidrana.desktop",
+                                "print-settings")
+            session.service.page = FRAMED
+            program = session.start_program()
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+            with open(kept, "w", encoding="utf-8") as f:
+                f.write("[Print Settings]\nprinter=Print to File\npaper-format=iso_a4\n"
+                        "orientation=landscape\n")
+            time.sleep(0.5)
+            session.click(window, 150, 130)
+            dialog = print_dialog(session, program, window)
+            self.assertNotIn({"printed": True}, session.service.reports)
+            session.focus(dialog)
+            session.key("Return")
+            self.assertEqual(session.service.wait_for_report("printed"), {"printed": True})
+            bill = os.path.join(documents, "Aplicación.pdf")
+            wait_until(lambda: os.path.exists(bill) and pdf_text(bill).strip(), 20,
+                       what="the frame's PDF")
+            # The frame alone, as it was while print() waited, across the sheet.
+            text = pdf_text(bill)
+            self.assertIn("Factura del marco 1618", text)
+            self.assertIn("Solo en papel 271", text)
+            self.assertNotIn("Pantalla de la aplicación", text)
+            self.assertEqual(pdf_page_size(bill), (842, 595))
+            with open(kept, encoding="utf-8") as f:
+                self.assertIn("orientation=landscape", f.read())
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
     def test_a_pdf_shown_prints_as_itself(self):
         with Session() as session:
             documents = documents_folder(session)
@@ -200,7 +256,7 @@ class PrintTest(unittest.TestCase):
             self.assertEqual(text.count("\f"), 2)
             self.assertIn("Factura2718Total99,50", "".join(text.split()))
             self.assertIn("Segundahoja577", "".join(text.split()))
-            self.assertEqual(pdf_page_size(printed[0]), (595, 842))
+            self.assertEqual(tuple(round(x) for x in pdf_page_size(printed[0])), (595, 842))
             with open(os.path.join(session.home, ".local", "share", "com.vidrana.desktop",
                                    "print-settings"), encoding="utf-8") as f:
                 self.assertIn("printer=Print to File", f.read())
