@@ -228,6 +228,30 @@ class PrintTest(unittest.TestCase):
             session.close(window)
             self.assertEqual(program.wait(30), 0)
 
+    def test_window_print_waits_for_a_dialog_long_open_with_nothing_kept(self):
+        with Session() as session:
+            documents = documents_folder(session)
+            session.service.page = PAGE
+            program = session.start_program()
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+            time.sleep(0.5)
+            session.click(window, 150, 130)
+            dialog = print_dialog(session, program, window)
+            session.click(dialog, 80, 86)  # "Print to File": nothing was kept
+            time.sleep(16)  # as a user who reads the dialog before answering
+            self.assertNotIn({"printed": True}, session.service.reports,
+                             "the page went on before the dialog was answered")
+            session.focus(dialog)
+            session.key("Return")
+            self.assertEqual(session.service.wait_for_report("printed"), {"printed": True})
+            quote = os.path.join(documents, "Presupuesto 42-2024.pdf")
+            wait_until(lambda: os.path.exists(quote) and pdf_text(quote).strip(), 20,
+                       what="the PDF")
+            self.assertIn("Solo en papel 314159", pdf_text(quote))
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
     def test_a_pdf_shown_prints_as_itself(self):
         with Session() as session:
             documents = documents_folder(session)
