@@ -198,6 +198,33 @@ void ViewOwner::open_own_window(const std::string& uri) {
   open_view_window(app_, options, nullptr, true);
 }
 
+// The page that linked to it stays as it was: the document gets a window of
+// its own. A related view is loaded and shown here, since no "ready-to-show"
+// comes for a view the page did not ask for.
+void ViewOwner::open_document_window(const std::string& uri, const std::string& title,
+                                     bool related) {
+  WebViewWindowOptions options = options_for_opened_window();
+  options.url = Url{uri};
+  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  options.title = title;
+  options.document = true;
+  if (!related) {
+    open_view_window(app_, options, nullptr, true);
+    return;
+  }
+  ViewOwner* opened = open_view_window(app_, options, view_, true);
+  webkit_web_view_load_uri(opened->view(), uri.c_str());
+  opened->build_window();
+  gtk_widget_show_all(opened->window());
+}
+
+// A window the page opened shows a document: it is titled and keyed as one.
+void ViewOwner::become_document(const std::string& title) {
+  options_.document = true;
+  options_.title = title;
+  if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+}
+
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {
   for (const WindowEntry& entry : app.windows) {
     if (entry.serial == serial) return entry.owner;

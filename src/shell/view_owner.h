@@ -59,6 +59,8 @@ class ViewOwner {
   // Whether what the page starts now follows a press of the user's in this
   // view that nothing has used yet; using it up.
   bool take_user_gesture();
+  // The same, without using it up.
+  bool recent_unused_press() const;
 
   // A second window of ours whose view is related to this one: same session
   // and web process, so that window.opener works. Built by the one factory.
@@ -66,6 +68,9 @@ class ViewOwner {
   // A second window of ours for a page the user asked to see beside this
   // one: a view of its own, with no opener. Built by the one factory.
   void open_own_window(const std::string& uri);
+  // A window of ours for a document the page linked to, titled `title`;
+  // related to this view where the address belongs to its process (blob:).
+  void open_document_window(const std::string& uri, const std::string& title, bool related);
   // One of our context-menu items, chosen (view_context_menu.cpp).
   void carry_out_menu_item(page::MenuItem item, const std::string& uri);
 
@@ -90,6 +95,7 @@ class ViewOwner {
   bool carry_out_navigation(WebKitNavigationAction* action, Route route);
   bool decide_response(WebKitResponsePolicyDecision* decision);
   void hand_to_desktop(const std::string& uri);
+  void become_document(const std::string& title);
   void ask_then_hand_out(const std::string& uri);
   static void question_answered_cb(GtkDialog*, gint, gpointer);
 
