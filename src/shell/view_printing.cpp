@@ -117,9 +117,6 @@ ViewPrinting::~ViewPrinting() {
   if (fetching_) g_cancellable_cancel(fetching_.get());
   if (gone_ != nullptr) *gone_ = true;
   abandon();
-  if (engine_dialog_hook_ != 0) {
-    g_signal_remove_emission_hook(dialog_response_signal(), engine_dialog_hook_);
-  }
 }
 
 GtkWindow* ViewPrinting::window() const {
@@ -152,6 +149,13 @@ void ViewPrinting::abandon() {
     for (const auto& dialog : open) {
       gtk_dialog_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_CANCEL);
     }
+  }
+  // The engine's dialog never came (its web process went first): nothing
+  // is printing, and the next print may ask again.
+  if (engine_dialog_hook_ != 0) {
+    g_signal_remove_emission_hook(dialog_response_signal(), engine_dialog_hook_);
+    engine_dialog_hook_ = 0;
+    printing_for_ = nullptr;
   }
 }
 
