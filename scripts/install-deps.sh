@@ -15,6 +15,7 @@ packages=(
   python3 python3-gi python3-dbus python3-xlib gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
   dpkg-dev file desktop-file-utils appstream appstream-compose lintian devscripts
   weston poppler-utils
+  libpoppler-glib-dev  # prints a PDF the engine shows from its own bytes
   hunspell-es  # the Spanish dictionary spelling always asks for
   xclip  # puts an image on the X clipboard in the paste test
   "$@"

@@ -21,6 +21,8 @@ constexpr std::uint32_t KEY_G_UPPER = 0x0047;
 constexpr std::uint32_t KEY_P = 0x0070;
 constexpr std::uint32_t KEY_P_UPPER = 0x0050;
 constexpr std::uint32_t KEY_ESCAPE = 0xff1b;
+constexpr std::uint32_t KEY_S = 0x0073;
+constexpr std::uint32_t KEY_S_UPPER = 0x0053;
 constexpr std::uint32_t KEY_R = 0x0072;
 constexpr std::uint32_t KEY_R_UPPER = 0x0052;
 constexpr std::uint32_t KEY_PLUS = 0x002b;
@@ -86,6 +88,14 @@ ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers) {
     default:
       return ViewCommand::None;
   }
+}
+
+ViewCommand document_command_for_key(std::uint32_t keysym, KeyModifiers modifiers) {
+  bool plain = !modifiers.control && !modifiers.shift && !modifiers.alt;
+  if (plain && keysym == KEY_ESCAPE) return ViewCommand::CloseWindow;
+  bool control_only = modifiers.control && !modifiers.shift && !modifiers.alt;
+  if (control_only && (keysym == KEY_S || keysym == KEY_S_UPPER)) return ViewCommand::SaveCopy;
+  return command_for_key(keysym, modifiers);
 }
 
 ViewCommand find_bar_command(std::uint32_t keysym, KeyModifiers modifiers) {

@@ -21,6 +21,8 @@ enum class ViewCommand {
   FindPrevious,
   CloseFind,  // the find bar closes and the page gets the keys back
   ToggleFullScreen,
+  SaveCopy,     // a document window's document, saved through the downloads
+  CloseWindow,  // a document window closes
 };
 
 struct KeyModifiers {
@@ -31,6 +33,11 @@ struct KeyModifiers {
 
 // `keysym` is the X keysym of the key as the keyboard layout gives it.
 ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers);
+
+// A key in a window that shows a document beside the page that linked to
+// it: Ctrl+S saves a copy and Escape closes the window (nothing loads there
+// for Escape to stop); the other keys as in any window.
+ViewCommand document_command_for_key(std::uint32_t keysym, KeyModifiers modifiers);
 
 // A key pressed while the find bar's entry has the focus; None leaves it to
 // `command_for_key` and then to the entry.

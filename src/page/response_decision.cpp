@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "page/print_subject.h"
+
 namespace page {
 namespace {
 
@@ -41,7 +43,53 @@ ResponseChoice decide_response(const ResponseFacts& facts) {
   if (equals_ignoring_case(disposition_type(facts.content_disposition), "attachment")) {
     return ResponseChoice::Download;
   }
+  if (print_subject(facts.mime_type) == PrintSubject::Document) {
+    if (facts.document_view || facts.opened_empty) return ResponseChoice::ShowAsDocument;
+    if (facts.view_shows_service && facts.user_pressed) return ResponseChoice::ShowBeside;
+  }
   return ResponseChoice::Show;
+}
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string without_controls(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string document_title(std::string_view disposition_filename, std::string_view uri) {
+  std::string named = without_controls(disposition_filename);
+  if (!named.empty()) return named;
+  std::string_view path = uri.substr(0, uri.find_first_of("?#"));
+  std::string last = without_controls(percent_decoded(path.substr(path.rfind('/') + 1)));
+  if (!last.empty()) return last;
+  return without_controls(uri);
 }
 
 }  // namespace page

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace page {
@@ -12,17 +13,34 @@ struct ResponseFacts {
                                          // empty when absent
   unsigned http_status = 0;              // 0 when not HTTP
   bool from_service = false;             // the response's address is on the service origin
+  std::string_view mime_type;            // as the response gives it
+  bool view_shows_service = false;       // the view's committed page is on the service origin
+  bool document_view = false;            // the view is a document window of ours
+  bool opened_empty = false;             // a window the page opened, with nothing shown yet
+  bool user_pressed = false;             // a recent press of the user's in the view, unused
 };
 
 enum class ResponseChoice {
-  Show,           // the view shows it as usual
-  Download,       // a download; the page stays as it is
-  ShowThenRetry,  // shown as the server sent it, and loaded again by itself (a gateway error)
+  Show,            // the view shows it as usual
+  Download,        // a download; the page stays as it is
+  ShowThenRetry,   // shown as the server sent it, and loaded again by itself (a gateway error)
+  ShowBeside,      // a document for the engine's viewer: in a window of its own, the page kept
+  ShowAsDocument,  // the same, in the window it reaches, which becomes a document window
 };
 
 // Download: the top document cannot be shown or is sent as an attachment.
 // ShowThenRetry: a 502, 503 or 504 top document of the service; this comes
 // first, since a gateway's error body is never a file the user asked for.
+// ShowBeside: a PDF (not an attachment) reaching a view that shows the
+// service after a press of the user's, so that the page that linked to it
+// stays as it was; without one it shows in place, as no window opens but on
+// the user's click. ShowAsDocument:
+// a PDF reaching a document window or a window the page opened for it.
 ResponseChoice decide_response(const ResponseFacts& facts);
+
+// A document window's title: the file name the server gave, else the last
+// segment of the address's path, percent-decoded; the address itself when
+// both are empty. Control characters are dropped.
+std::string document_title(std::string_view disposition_filename, std::string_view uri);
 
 }  // namespace page

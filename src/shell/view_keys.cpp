@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/zoom_file.h"
+#include "glib/object_owner.h"
 #include "shell/application_state.h"
 #include "shell/view_owner.h"
 
@@ -102,6 +103,15 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
     case page::ViewCommand::Print:
       print_page();
       return true;
+    case page::ViewCommand::SaveCopy:
+      // The downloads choose where it goes, as for any other file.
+      if (committed_uri_) {
+        (void)glib::adopt_object(webkit_web_view_download_uri(view_, committed_uri_->c_str()));
+      }
+      return true;
+    case page::ViewCommand::CloseWindow:
+      request_close();
+      return true;
     case page::ViewCommand::Find:
       open_find_bar();
       return true;
@@ -123,6 +133,11 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
       return true;
   }
   return false;
+}
+
+bool ViewOwner::recent_unused_press() const {
+  return last_input_us_ != 0 && g_get_monotonic_time() - last_input_us_ < GESTURE_LIFETIME_US &&
+         activation_.last_input != activation_.consumed;
 }
 
 bool ViewOwner::take_user_gesture() {
@@ -160,7 +175,9 @@ gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gp
   } else {
     page::note_user_input(owner->activation_);
   }
-  return owner->carry_out_command(page::command_for_key(event->keyval, modifiers));
+  return owner->carry_out_command(owner->options_.document
+                                      ? page::document_command_for_key(event->keyval, modifiers)
+                                      : page::command_for_key(event->keyval, modifiers));
 }
 
 // The window manager says whether the window is full screen: F11 toggles

@@ -138,6 +138,13 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
   facts.http_status = webkit_uri_response_get_status_code(response);
   facts.from_service = address != nullptr &&
                        page::web_origin(address) == page::web_origin(app_.behaviour.service_origin);
+  const char* mime_type = webkit_uri_response_get_mime_type(response);
+  facts.mime_type = mime_type != nullptr ? mime_type : "";
+  facts.view_shows_service = committed_uri_ && page::web_origin(*committed_uri_) ==
+                                                   page::web_origin(app_.behaviour.service_origin);
+  facts.document_view = options_.document;
+  facts.opened_empty = page_opened_ && !committed_uri_;
+  facts.user_pressed = recent_unused_press();
   switch (page::decide_response(facts)) {
     case page::ResponseChoice::Show:
       return false;
@@ -146,6 +153,21 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
       gateway.type = page::RecoveryEvent::Type::GatewayError;
       gateway.uri = address != nullptr ? address : "";
       recover(gateway);
+      return false;
+    }
+    case page::ResponseChoice::ShowBeside: {
+      (void)take_user_gesture();  // the press opens this one window
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      std::string uri = address != nullptr ? address : "";
+      const char* filename = webkit_uri_response_get_suggested_filename(response);
+      open_document_window(uri, page::document_title(filename != nullptr ? filename : "", uri),
+                           page::uri_scheme(uri) == "blob");
+      return true;
+    }
+    case page::ResponseChoice::ShowAsDocument: {
+      const char* filename = webkit_uri_response_get_suggested_filename(response);
+      become_document(page::document_title(filename != nullptr ? filename : "",
+                                           address != nullptr ? address : ""));
       return false;
     }
     case page::ResponseChoice::Download:

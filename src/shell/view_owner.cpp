@@ -16,31 +16,44 @@ constexpr int PAGE_OPENED_WIDTH = 900;
 constexpr int PAGE_OPENED_HEIGHT = 700;
 constexpr int SMALLEST_ENGINE_WINDOW = 100;
 
+// A view of its own, or one related to `related`: the opener's session,
+// settings and web process.
+glib::ObjectOwner<WebKitWebView> new_view(ApplicationState& app,
+                                          const WebViewWindowOptions& options,
+                                          WebKitWebView* related) {
+  auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
+  gpointer view = nullptr;
+  if (related != nullptr) {
+    view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                        content_manager.get(), "settings", webkit_web_view_get_settings(related),
+                        nullptr);
+  } else {
+    auto settings = glib::adopt_object(webkit_settings_new());
+    webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
+    view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(app),
+                        "user-content-manager", content_manager.get(), "settings", settings.get(),
+                        nullptr);
+  }
+  return glib::adopt_object(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+}
+
 }  // namespace
 
 ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
                      WebKitWebView* related, bool secondary)
-    : app_(app), options_(options), page_opened_(secondary || related != nullptr) {
+    : app_(app),
+      options_(options),
+      page_opened_(secondary || related != nullptr),
+      view_reference_(new_view(app, options, related)),
+      view_(view_reference_.get()),
+      printing_(view_, app.plan.data_directory) {
   serial_ = app_.next_serial++;
   label_ = page_opened_ ? "popup-" + std::to_string(serial_) : options_.label;
 
-  auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
-  if (related != nullptr) {
-    // Related: the opener's session, settings and web process.
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                         "user-content-manager", content_manager.get(), "settings",
-                                         webkit_web_view_get_settings(related), nullptr));
-  } else {
-    auto settings = glib::adopt_object(webkit_settings_new());
-    webkit_settings_set_user_agent(settings.get(), options_.user_agent.c_str());
-    view_ = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(app_), "user-content-manager",
-        content_manager.get(), "settings", settings.get(), nullptr));
-  }
-  g_object_ref_sink(view_);
+  WebKitUserContentManager* content_manager = webkit_web_view_get_user_content_manager(view_);
   // The manager, and with it the sender, outlives the view, which holds it: the
   // sender finds the owner by serial, or no one once it has gone.
-  install_page_bridge(content_manager.get(), app_, [&app = app_, serial = serial_] {
+  install_page_bridge(content_manager, app_, [&app = app_, serial = serial_] {
     ViewOwner* owner = owner_of(app, serial);
     if (owner == nullptr) return config::RequestSender{"", "", config::content_origin_of({})};
     std::optional<std::string_view> committed;
@@ -49,7 +62,7 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
                                  config::content_origin_of(committed)};
   });
 
-  install_image_paste(content_manager.get());
+  install_image_paste(content_manager);
   file_drops_ = std::make_unique<FileDrops>(view_);
 
   {
@@ -74,11 +87,6 @@ ViewOwner::~ViewOwner() {
   }
   flush_zoom();
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
-  if (print_wait_ != nullptr) {
-    *gone_while_printing_ = true;
-    g_main_loop_quit(print_wait_);
-  }
-  g_object_unref(view_);
 }
 
 void ViewOwner::connect_signals() {
@@ -94,7 +102,6 @@ void ViewOwner::connect_signals() {
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
-  g_signal_connect(view_, "print", G_CALLBACK(print_requested_cb), this);
   WebKitFindController* finder = webkit_web_view_get_find_controller(view_);
   g_signal_connect(finder, "found-text", G_CALLBACK(found_text_cb), this);
   g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(find_failed_cb), this);
@@ -199,6 +206,33 @@ void ViewOwner::open_own_window(const std::string& uri) {
   options.url = Url{uri};
   options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
   open_view_window(app_, options, nullptr, true);
+}
+
+// The page that linked to it stays as it was: the document gets a window of
+// its own. A related view is loaded and shown here, since no "ready-to-show"
+// comes for a view the page did not ask for.
+void ViewOwner::open_document_window(const std::string& uri, const std::string& title,
+                                     bool related) {
+  WebViewWindowOptions options = options_for_opened_window();
+  options.url = Url{uri};
+  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  options.title = title;
+  options.document = true;
+  if (!related) {
+    open_view_window(app_, options, nullptr, true);
+    return;
+  }
+  ViewOwner* opened = open_view_window(app_, options, view_, true);
+  webkit_web_view_load_uri(opened->view(), uri.c_str());
+  opened->build_window();
+  gtk_widget_show_all(opened->window());
+}
+
+// A window the page opened shows a document: it is titled and keyed as one.
+void ViewOwner::become_document(const std::string& title) {
+  options_.document = true;
+  options_.title = title;
+  if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
 }
 
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "glib/object_owner.h"
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
 #include "page/find_matches.h"
@@ -22,6 +23,7 @@
 #include "shell/downloads_bar.h"
 #include "shell/file_drops.h"
 #include "shell/resend_question.h"
+#include "shell/view_printing.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -63,6 +65,8 @@ class ViewOwner {
   // Whether what the page starts now follows a press of the user's in this
   // view that nothing has used yet; using it up.
   bool take_user_gesture();
+  // The same, without using it up.
+  bool recent_unused_press() const;
 
   // A second window of ours whose view is related to this one: same session
   // and web process, so that window.opener works. Built by the one factory.
@@ -70,6 +74,9 @@ class ViewOwner {
   // A second window of ours for a page the user asked to see beside this
   // one: a view of its own, with no opener. Built by the one factory.
   void open_own_window(const std::string& uri);
+  // A window of ours for a document the page linked to, titled `title`;
+  // related to this view where the address belongs to its process (blob:).
+  void open_document_window(const std::string& uri, const std::string& title, bool related);
   // One of our context-menu items, chosen (view_context_menu.cpp).
   void carry_out_menu_item(page::MenuItem item, const std::string& uri);
 
@@ -94,6 +101,7 @@ class ViewOwner {
   bool carry_out_navigation(WebKitNavigationAction* action, Route route);
   bool decide_response(WebKitResponsePolicyDecision* decision);
   void hand_to_desktop(const std::string& uri);
+  void become_document(const std::string& title);
   void ask_then_hand_out(const std::string& uri);
   static void question_answered_cb(GtkDialog*, gint, gpointer);
 
@@ -127,10 +135,8 @@ class ViewOwner {
                                   WebKitHitTestResult*, gpointer);
   void follow_link(const std::string& uri);
 
-  // Printing (view_print.cpp).
-  static gboolean print_requested_cb(WebKitWebView*, WebKitPrintOperation*, gpointer);
-  bool print(WebKitPrintOperation* operation, bool until_printed);
-  void print_page();
+  // Ctrl+P and the menu's print item.
+  void print_page() { printing_.print_shown(); }
 
   // The find bar (view_find.cpp).
   GtkWidget* build_find_bar();
@@ -161,7 +167,9 @@ class ViewOwner {
   std::string label_;
   std::uint64_t serial_;
   bool page_opened_;
-  WebKitWebView* view_;  // one strong reference
+  glib::ObjectOwner<WebKitWebView> view_reference_;  // the one strong reference
+  WebKitWebView* view_;                              // the same view, for short
+  ViewPrinting printing_;
   GtkWidget* window_ = nullptr;
   gulong network_handler_ = 0;
 
@@ -195,10 +203,6 @@ class ViewOwner {
   // The page's "leave this page?" question, answered by the user.
   WebKitScriptDialog* leave_question_ = nullptr;
   GtkWidget* leave_dialog_ = nullptr;
-
-  // Runs while window.print() waits for its pages to be printed.
-  GMainLoop* print_wait_ = nullptr;
-  bool* gone_while_printing_ = nullptr;
 
   GtkWidget* find_bar_ = nullptr;
   GtkWidget* find_entry_ = nullptr;

@@ -33,6 +33,8 @@ struct WebViewWindowOptions {
   LogicalSize inner_size{800, 600};
   std::optional<LogicalSize> min_inner_size;
   bool centered = false;
+  // Shows a document (a PDF) beside the page that linked to it.
+  bool document = false;
 };
 
 // Names a window; dropping it leaves the window open. It stays a valid value

@@ -12,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import Session, wait_until  # noqa: E402
+from small_pdf import small_pdf  # noqa: E402
 
 PAGE = """<!doctype html><title>Presupuesto 42/2024</title><body>
 <p>Contenido del presupuesto</p>
@@ -43,6 +44,56 @@ def pdf_page_size(path):
     line = next(line for line in info.splitlines() if line.startswith("Page size:"))
     width, _, height = line.split()[2:5]
     return float(width), float(height)
+
+
+# A bill printed the way many applications print one: through a frame.
+FRAMED = """<!doctype html><title>Aplicación</title><body>
+<p>Pantalla de la aplicación</p>
+<iframe id="bill" style="width:200px;height:50px"
+        srcdoc="<title>Factura</title><p>Factura del marco 1618</p>"></iframe>
+<button style="position:fixed;top:100px;left:0;width:300px;height:60px"
+        onclick="imprimir()">imprimir</button>
+<script>
+function report(value) {
+  fetch("/report", {method: "POST", body: JSON.stringify(value)});
+}
+function imprimir() {
+  const bill = document.getElementById("bill").contentWindow;
+  const paper = bill.document.createElement("p");
+  paper.textContent = "Solo en papel 271";
+  bill.document.body.append(paper);
+  bill.print();
+  paper.remove();
+  report({printed: true});
+}
+addEventListener("load", () => report({loaded: true}));
+</script></body>"""
+
+BILL = small_pdf(["Factura 2718\nTotal 99,50", "Segunda hoja 577"], title="Factura 2718")
+
+
+def documents_folder(session):
+    """The documents folder "Print to File" proposes, configured as XDG's."""
+    documents = os.path.join(session.home, "Documentos")
+    os.makedirs(documents)
+    os.makedirs(os.path.join(session.home, ".config"), exist_ok=True)
+    with open(os.path.join(session.home, ".config", "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOCUMENTS_DIR="$HOME/Documentos"\n')
+    return documents
+
+
+def print_dialog(session, program, window):
+    found = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
+                       20, what="the print dialog")[0]
+    time.sleep(2)  # the printer list fills in
+    return found
+
+
+def choose_print_to_file_and_print(session, dialog):
+    session.click(dialog, 80, 86)
+    time.sleep(0.5)
+    session.focus(dialog)
+    session.key("Return")
 
 
 class PrintTest(unittest.TestCase):
@@ -140,6 +191,99 @@ class PrintTest(unittest.TestCase):
             self.assertIn("paper-format=iso_a4\n", settings)
 
             self.assertEqual(program.poll(), None)
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+
+    def test_a_frame_prints_itself_landscape_as_kept(self):
+        with Session() as session:
+            documents = documents_folder(session)
+            kept = os.path.join(session.home, ".local", "share", "com.vidrana.desktop",
+                                "print-settings")
+            session.service.page = FRAMED
+            program = session.start_program()
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+            with open(kept, "w", encoding="utf-8") as f:
+                f.write("[Print Settings]\nprinter=Print to File\npaper-format=iso_a4\n"
+                        "orientation=landscape\n")
+            time.sleep(0.5)
+            session.click(window, 150, 130)
+            dialog = print_dialog(session, program, window)
+            self.assertNotIn({"printed": True}, session.service.reports)
+            session.focus(dialog)
+            session.key("Return")
+            self.assertEqual(session.service.wait_for_report("printed"), {"printed": True})
+            bill = os.path.join(documents, "Aplicación.pdf")
+            wait_until(lambda: os.path.exists(bill) and pdf_text(bill).strip(), 20,
+                       what="the frame's PDF")
+            # The frame alone, as it was while print() waited, across the sheet.
+            text = pdf_text(bill)
+            self.assertIn("Factura del marco 1618", text)
+            self.assertIn("Solo en papel 271", text)
+            self.assertNotIn("Pantalla de la aplicación", text)
+            self.assertEqual(pdf_page_size(bill), (842, 595))
+            with open(kept, encoding="utf-8") as f:
+                self.assertIn("orientation=landscape", f.read())
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+    def test_window_print_waits_for_a_dialog_long_open_with_nothing_kept(self):
+        with Session() as session:
+            documents = documents_folder(session)
+            session.service.page = PAGE
+            program = session.start_program()
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+            time.sleep(0.5)
+            session.click(window, 150, 130)
+            dialog = print_dialog(session, program, window)
+            session.click(dialog, 80, 86)  # "Print to File": nothing was kept
+            time.sleep(16)  # as a user who reads the dialog before answering
+            self.assertNotIn({"printed": True}, session.service.reports,
+                             "the page went on before the dialog was answered")
+            session.focus(dialog)
+            session.key("Return")
+            self.assertEqual(session.service.wait_for_report("printed"), {"printed": True})
+            quote = os.path.join(documents, "Presupuesto 42-2024.pdf")
+            wait_until(lambda: os.path.exists(quote) and pdf_text(quote).strip(), 20,
+                       what="the PDF")
+            self.assertIn("Solo en papel 314159", pdf_text(quote))
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+    def test_a_pdf_shown_prints_as_itself(self):
+        with Session() as session:
+            documents = documents_folder(session)
+            session.service.page = ('<!doctype html><title>inicio</title>'
+                                    '<script>location.href = "/factura.pdf"</script>')
+            session.service.routes["/factura.pdf"] = lambda r: (
+                200, [("Content-Type", "application/pdf")], BILL)
+            program = session.start_program()
+            window = session.window_of(program)
+            wait_until(lambda: session.service.requests_for("/factura.pdf"), 20,
+                       what="the PDF to be asked for")
+            time.sleep(1.5)  # the viewer draws it
+            session.focus(window)
+            session.key("ctrl+p")
+            dialog = print_dialog(session, program, window)
+            choose_print_to_file_and_print(session, dialog)
+            wait_until(lambda: session.windows_of(program) == [window], 20,
+                       what="the print dialog to close")
+            printed = wait_until(lambda: [os.path.join(documents, n) for n in os.listdir(documents)
+                                          if pdf_text(os.path.join(documents, n)).strip()],
+                                 20, what="the printed PDF")
+            self.assertEqual(len(printed), 1)
+            text = pdf_text(printed[0])
+            # The document's own text on two sheets, not the viewer's page
+            # (pdftotext may split a word where the re-embedded font kerns).
+            self.assertEqual(text.count("\f"), 2)
+            self.assertIn("Factura2718Total99,50", "".join(text.split()))
+            self.assertIn("Segundahoja577", "".join(text.split()))
+            self.assertEqual(tuple(round(x) for x in pdf_page_size(printed[0])), (595, 842))
+            with open(os.path.join(session.home, ".local", "share", "com.vidrana.desktop",
+                                   "print-settings"), encoding="utf-8") as f:
+                self.assertIn("printer=Print to File", f.read())
             session.close(window)
             self.assertEqual(program.wait(30), 0)
 

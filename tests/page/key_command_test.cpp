@@ -29,6 +29,30 @@ TEST(AsksBefore, OnlyAReloadOfAFormsPage) {
   }
 }
 
+TEST(DocumentCommandForKey, SaveAndCloseThenAsAnyWindow) {
+  constexpr page::KeyModifiers none{};
+  constexpr page::KeyModifiers ctrl{true, false, false};
+  constexpr page::KeyModifiers ctrl_shift{true, true, false};
+  constexpr page::KeyModifiers shift{false, true, false};
+  const struct {
+    std::uint32_t keysym;
+    page::KeyModifiers modifiers;
+    ViewCommand expected;
+  } cases[] = {
+      {'s', ctrl, ViewCommand::SaveCopy},       {'S', ctrl, ViewCommand::SaveCopy},  // Caps Lock
+      {'S', ctrl_shift, ViewCommand::None},     {'s', none, ViewCommand::None},
+      {0xff1b, none, ViewCommand::CloseWindow}, {0xff1b, shift, ViewCommand::None},
+      {'p', ctrl, ViewCommand::Print},          {'f', ctrl, ViewCommand::Find},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page::document_command_for_key(c.keysym, c.modifiers), c.expected)
+        << std::hex << c.keysym;
+  }
+  // Outside a document window the same keys keep their meaning.
+  EXPECT_EQ(page::command_for_key('s', ctrl), ViewCommand::None);
+  EXPECT_EQ(page::command_for_key(0xff1b, none), ViewCommand::StopLoading);
+}
+
 TEST(CommandForKey, Table) {
   constexpr page::KeyModifiers none{};
   constexpr page::KeyModifiers ctrl{true, false, false};
