@@ -21,6 +21,8 @@ enum class ViewCommand {
   FindPrevious,
   CloseFind,  // the find bar closes and the page gets the keys back
   ToggleFullScreen,
+  CloseWindow,  // as the window's close button
+  Quit,         // as closing the main window
 };
 
 struct KeyModifiers {

@@ -1,5 +1,6 @@
 // The keys and mouse buttons that every desktop web client has: back and
-// forward, reload, stop, zoom, print, find and full screen. The page zoom is
+// forward, reload, stop, zoom, print, find, full screen, closing the window
+// and quitting. The page zoom is
 // kept across restarts when the session is.
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "config/zoom_file.h"
 #include "shell/application_state.h"
+#include "shell/quitting.h"
 #include "shell/view_owner.h"
 
 namespace shell {
@@ -106,6 +108,12 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
       return true;
     case page::ViewCommand::CloseFind:
       close_find_bar();
+      return true;
+    case page::ViewCommand::CloseWindow:
+      close_as_button();
+      return true;
+    case page::ViewCommand::Quit:
+      request_quit(app_, *this);
       return true;
     case page::ViewCommand::ToggleFullScreen:
       if (full_screen_) {

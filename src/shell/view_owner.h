@@ -30,6 +30,9 @@ struct ApplicationState;
 // behaviour attached here reaches them all. The owner lives until its window
 // is destroyed (or its view goes without ever having had one) and deletes
 // itself then. Main thread only.
+// What a page left without asking is replaced by.
+inline constexpr const char* LEFT_PAGE_URI = "about:blank";
+
 class ViewOwner {
  public:
   ViewOwner(const ViewOwner&) = delete;
@@ -51,6 +54,14 @@ class ViewOwner {
   void request_close();
   // Closes the window without asking the page.
   void close_now();
+  // Hides the window and leaves its page for LEFT_PAGE_URI, answering any
+  // "leave this page?" of the page's with yes: the page sees its
+  // visibilitychange and pagehide, and nobody is asked. For the end of the
+  // application.
+  void leave_page_unasked();
+  // As the window's close button: a page-opened window asks its page, the
+  // main window closes the application (`request_quit`).
+  void close_as_button();
   // A pending zoom level is written now rather than after its quiet time.
   void flush_zoom();
 
