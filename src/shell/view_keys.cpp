@@ -98,16 +98,16 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
       print_page();
       return true;
     case page::ViewCommand::Find:
-      open_find_bar();
+      find_bar_->open();
       return true;
     case page::ViewCommand::FindNext:
-      find(page::FindRequest::Next);
+      find_bar_->find(page::FindRequest::Next);
       return true;
     case page::ViewCommand::FindPrevious:
-      find(page::FindRequest::Previous);
+      find_bar_->find(page::FindRequest::Previous);
       return true;
     case page::ViewCommand::CloseFind:
-      close_find_bar();
+      find_bar_->close();
       return true;
     case page::ViewCommand::CloseWindow:
       close_as_button();
@@ -155,7 +155,7 @@ gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gp
   auto* owner = static_cast<ViewOwner*>(data);
   if (owner->give_echo_to_view(event)) return TRUE;
   page::KeyModifiers modifiers = modifiers_of(event->state);
-  if (gtk_widget_has_focus(owner->find_entry_)) {
+  if (owner->find_bar_->has_focus()) {
     page::ViewCommand in_bar = page::find_bar_command(event->keyval, modifiers);
     if (in_bar != page::ViewCommand::None) return owner->carry_out_command(in_bar);
   } else {

@@ -6,18 +6,18 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
-#include "page/find_matches.h"
 #include "page/key_command.h"
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
+#include "shell/find_bar.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -135,19 +135,6 @@ class ViewOwner {
   bool print(WebKitPrintOperation* operation, bool until_printed);
   void print_page();
 
-  // The find bar (view_find.cpp).
-  GtkWidget* build_find_bar();
-  void open_find_bar();
-  void close_find_bar();
-  void find(page::FindRequest request);
-  static void find_changed_cb(GtkSearchEntry*, gpointer);
-  static void find_previous_clicked_cb(GtkButton*, gpointer);
-  static void find_next_clicked_cb(GtkButton*, gpointer);
-  static void find_mode_cb(GObject*, GParamSpec*, gpointer);
-  static void found_text_cb(WebKitFindController*, guint, gpointer);
-  static void find_failed_cb(WebKitFindController*, gpointer);
-  void find_answered(std::optional<unsigned> found);
-
   // Full screen (view_keys.cpp).
   static gboolean window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer);
 
@@ -198,13 +185,8 @@ class ViewOwner {
   GMainLoop* print_wait_ = nullptr;
   bool* gone_while_printing_ = nullptr;
 
-  GtkWidget* find_bar_ = nullptr;
-  GtkWidget* find_entry_ = nullptr;
-  GtkWidget* find_label_ = nullptr;
-  // The engine answers find requests in order, each with one signal.
-  std::deque<page::FindRequest> find_pending_;
-  page::FindMatches find_matches_;
-  std::string find_text_;  // the last text searched for
+  // Made with the window, whose widgets it adds to.
+  std::unique_ptr<FindBar> find_bar_;
 
   bool full_screen_ = false;
 };
