@@ -1,5 +1,7 @@
 #include "shell/find_bar.h"
 
+#include <initializer_list>
+
 #include "base/user_texts.h"
 #include "glib/error_owner.h"
 
@@ -73,17 +75,22 @@ FindBar::FindBar(WebKitWebView* view)
   g_signal_connect(bar_, "notify::search-mode-enabled", G_CALLBACK(mode_cb), this);
   g_signal_connect(finder_, "found-text", G_CALLBACK(found_text_cb), this);
   g_signal_connect(finder_, "failed-to-find-text", G_CALLBACK(failed_cb), this);
+  // The window may destroy the widgets before the bar goes.
+  g_object_add_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
+  g_object_add_weak_pointer(G_OBJECT(entry_), reinterpret_cast<gpointer*>(&entry_));
 }
 
-// The widgets go with the window, which may have gone first.
 FindBar::~FindBar() {
   g_cancellable_cancel(cancellable_.get());
   g_signal_handlers_disconnect_by_data(finder_, this);
-  if (GTK_IS_WIDGET(bar_)) g_signal_handlers_disconnect_by_data(bar_, this);
-  if (GTK_IS_WIDGET(entry_)) g_signal_handlers_disconnect_by_data(entry_, this);
+  for (GtkWidget** widget : {&bar_, &entry_}) {
+    if (*widget == nullptr) continue;
+    g_signal_handlers_disconnect_by_data(*widget, this);
+    g_object_remove_weak_pointer(G_OBJECT(*widget), reinterpret_cast<gpointer*>(widget));
+  }
 }
 
-bool FindBar::has_focus() const { return gtk_widget_has_focus(entry_); }
+bool FindBar::has_focus() const { return entry_ != nullptr && gtk_widget_has_focus(entry_); }
 
 void FindBar::open() {
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), TRUE);
