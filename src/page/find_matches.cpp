@@ -23,6 +23,21 @@ FindMatches after_find_result(FindMatches before, FindRequest request,
   return after;
 }
 
+FindMatches with_selected_match(FindMatches matches, std::string_view text_through_match,
+                                std::string_view needle) {
+  if (matches.count == 0 || needle.empty()) return matches;
+  unsigned position = 0;
+  for (std::size_t at = text_through_match.find(needle); at != std::string_view::npos;
+       at = text_through_match.find(needle, at + needle.size())) {
+    ++position;
+  }
+  // Text the engine sees differently may hide the selected match itself.
+  if (position == 0) position = 1;
+  // Past a count the engine stopped at, the position is still known.
+  matches.current = position > matches.count && !matches.more ? matches.count : position;
+  return matches;
+}
+
 std::string find_matches_label(const FindMatches& matches) {
   if (matches.count == 0) return std::string(texts::FIND_NO_MATCHES);
   return texts::find_position(matches.current, matches.count, matches.more);

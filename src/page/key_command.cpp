@@ -20,6 +20,10 @@ constexpr std::uint32_t KEY_G = 0x0067;
 constexpr std::uint32_t KEY_G_UPPER = 0x0047;
 constexpr std::uint32_t KEY_P = 0x0070;
 constexpr std::uint32_t KEY_P_UPPER = 0x0050;
+constexpr std::uint32_t KEY_W = 0x0077;
+constexpr std::uint32_t KEY_W_UPPER = 0x0057;
+constexpr std::uint32_t KEY_Q = 0x0071;
+constexpr std::uint32_t KEY_Q_UPPER = 0x0051;
 constexpr std::uint32_t KEY_ESCAPE = 0xff1b;
 constexpr std::uint32_t KEY_S = 0x0073;
 constexpr std::uint32_t KEY_S_UPPER = 0x0053;
@@ -69,6 +73,13 @@ ViewCommand command_for_key(std::uint32_t keysym, KeyModifiers modifiers) {
     case KEY_F:
     case KEY_F_UPPER:
       return modifiers.shift ? ViewCommand::None : ViewCommand::Find;
+    // Ctrl+Shift+W and Ctrl+Shift+Q close more than one window in browsers.
+    case KEY_W:
+    case KEY_W_UPPER:
+      return modifiers.shift ? ViewCommand::None : ViewCommand::CloseWindow;
+    case KEY_Q:
+    case KEY_Q_UPPER:
+      return modifiers.shift ? ViewCommand::None : ViewCommand::Quit;
     case KEY_G:
     case KEY_G_UPPER:
       return modifiers.shift ? ViewCommand::FindPrevious : ViewCommand::FindNext;

@@ -22,7 +22,8 @@ enum class ViewCommand {
   CloseFind,  // the find bar closes and the page gets the keys back
   ToggleFullScreen,
   SaveCopy,     // a document window's document, saved through the downloads
-  CloseWindow,  // a document window closes
+  CloseWindow,  // as the window's close button
+  Quit,         // as closing the main window
 };
 
 struct KeyModifiers {

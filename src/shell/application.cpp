@@ -91,12 +91,18 @@ base::Result<Application> build_application(ApplicationBuilder builder,
 void run_application(Application application, RunEventCallback on_event) {
   ApplicationState* state = application.state;
   state->on_event = on_event ? std::move(on_event) : [](RunEvent) {};
+  state->signal_ending = std::make_unique<SignalEnding>(*state);
   g_idle_add(run_setup_cb, state);
   gtk_main();
+  // The last window has closed.
+  exit_application(*state);
+}
 
-  // The last window has closed. Exit here without static teardown, so that a
-  // background thread still at work cannot race destructors.
-  state->on_event(RunEvent::Exit);
+// Without static teardown, so that a background thread still at work cannot
+// race destructors. The network process writes cookies and local storage out
+// when our connection to it closes.
+void exit_application(ApplicationState& app) {
+  app.on_event(RunEvent::Exit);
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(0);

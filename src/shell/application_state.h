@@ -18,6 +18,7 @@
 #include "shell/application.h"
 #include "shell/downloads.h"
 #include "shell/page_behaviour.h"
+#include "shell/signal_ending.h"
 
 namespace shell {
 
@@ -59,10 +60,16 @@ struct ApplicationState {
   // Closing the main window closes the page-opened windows first.
   bool quitting = false;
   GtkWidget* quit_question = nullptr;
+  // A signal asked for the end: pages leave without being asked.
+  bool ending = false;
+  std::unique_ptr<SignalEnding> signal_ending;
 };
 
 // The owner of the window with that serial; null when it has gone. Main
 // thread only.
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial);
+
+// Ends the process with status 0, as when the last window has closed.
+[[noreturn]] void exit_application(ApplicationState& app);
 
 }  // namespace shell

@@ -39,10 +39,10 @@ void quit_answered_cb(GtkDialog* dialog, gint response, gpointer data) {
   close_next(*app);
 }
 
-void ask_about_downloads(ApplicationState& app, ViewOwner& main, std::size_t count) {
+void ask_about_downloads(ApplicationState& app, ViewOwner& asking, std::size_t count) {
   std::string question = texts::downloads_in_flight_question(count);
   GtkWidget* dialog =
-      gtk_message_dialog_new(GTK_WINDOW(main.window()), DIALOG_FLAGS, GTK_MESSAGE_QUESTION,
+      gtk_message_dialog_new(GTK_WINDOW(asking.window()), DIALOG_FLAGS, GTK_MESSAGE_QUESTION,
                              GTK_BUTTONS_NONE, "%s", question.c_str());
   std::string detail = texts::downloads_in_flight_detail(count);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
@@ -59,13 +59,13 @@ void ask_about_downloads(ApplicationState& app, ViewOwner& main, std::size_t cou
 
 }  // namespace
 
-void request_quit(ApplicationState& app, ViewOwner& main) {
+void request_quit(ApplicationState& app, ViewOwner& asking) {
   if (app.quit_question != nullptr) {
     gtk_window_present(GTK_WINDOW(app.quit_question));
     return;
   }
   if (std::size_t count = app.downloads.in_flight.size(); count > 0) {
-    ask_about_downloads(app, main, count);
+    ask_about_downloads(app, asking, count);
     return;
   }
   app.quitting = true;

@@ -35,13 +35,30 @@ void ViewOwner::close_now() {
   forget_window();
 }
 
-gboolean ViewOwner::delete_event_cb(GtkWidget* /*window*/, GdkEvent* /*event*/, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  if (owner->page_opened()) {
-    owner->request_close();
+void ViewOwner::close_as_button() {
+  if (page_opened()) {
+    request_close();
   } else {
-    request_quit(owner->app_, *owner);
+    request_quit(app_, *this);
   }
+}
+
+void ViewOwner::leave_page_unasked() {
+  close_bound_.reset();
+  if (leave_question_ != nullptr) {
+    WebKitScriptDialog* question = std::exchange(leave_question_, nullptr);
+    webkit_script_dialog_confirm_set_confirmed(question, TRUE);
+    webkit_script_dialog_close(question);
+    webkit_script_dialog_unref(question);
+    gtk_widget_destroy(std::exchange(leave_dialog_, nullptr));
+  }
+  // Unmapped, the view is hidden to the page, before it goes.
+  if (window_ != nullptr) gtk_widget_hide(window_);
+  webkit_web_view_load_uri(view_, LEFT_PAGE_URI);
+}
+
+gboolean ViewOwner::delete_event_cb(GtkWidget* /*window*/, GdkEvent* /*event*/, gpointer data) {
+  static_cast<ViewOwner*>(data)->close_as_button();
   return TRUE;  // the view's "close" destroys the window once the page lets it go
 }
 
@@ -52,7 +69,10 @@ void ViewOwner::window_destroyed_cb(GtkWidget* /*window*/, gpointer data) {
 }
 
 void ViewOwner::view_close_cb(WebKitWebView* /*view*/, gpointer data) {
-  static_cast<ViewOwner*>(data)->close_now();
+  auto* owner = static_cast<ViewOwner*>(data);
+  // Ending, the page leaves in its view, which tells when it has.
+  if (owner->app_.ending) return;
+  owner->close_now();
 }
 
 gboolean ViewOwner::close_bound_cb(gpointer data) {
@@ -71,8 +91,9 @@ gboolean ViewOwner::script_dialog_cb(WebKitWebView* /*view*/, WebKitScriptDialog
   }
   auto* owner = static_cast<ViewOwner*>(data);
   owner->close_bound_.reset();
-  if (owner->leave_question_ != nullptr || owner->window_ == nullptr) {
-    webkit_script_dialog_confirm_set_confirmed(dialog, owner->window_ == nullptr);
+  bool leave = owner->window_ == nullptr || owner->app_.ending;
+  if (owner->leave_question_ != nullptr || leave) {
+    webkit_script_dialog_confirm_set_confirmed(dialog, leave);
     return TRUE;
   }
   owner->leave_question_ = webkit_script_dialog_ref(dialog);

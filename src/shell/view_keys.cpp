@@ -1,5 +1,6 @@
 // The keys and mouse buttons that every desktop web client has: back and
-// forward, reload, stop, zoom, print, find and full screen. The page zoom is
+// forward, reload, stop, zoom, print, find, full screen, closing the window
+// and quitting. The page zoom is
 // kept across restarts when the session is.
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "config/zoom_file.h"
 #include "glib/object_owner.h"
 #include "shell/application_state.h"
+#include "shell/quitting.h"
 #include "shell/view_owner.h"
 
 namespace shell {
@@ -109,20 +111,23 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
         (void)glib::adopt_object(webkit_web_view_download_uri(view_, committed_uri_->c_str()));
       }
       return true;
-    case page::ViewCommand::CloseWindow:
-      request_close();
-      return true;
     case page::ViewCommand::Find:
-      open_find_bar();
+      find_bar_->open();
       return true;
     case page::ViewCommand::FindNext:
-      find(page::FindRequest::Next);
+      find_bar_->find(page::FindRequest::Next);
       return true;
     case page::ViewCommand::FindPrevious:
-      find(page::FindRequest::Previous);
+      find_bar_->find(page::FindRequest::Previous);
       return true;
     case page::ViewCommand::CloseFind:
-      close_find_bar();
+      find_bar_->close();
+      return true;
+    case page::ViewCommand::CloseWindow:
+      close_as_button();
+      return true;
+    case page::ViewCommand::Quit:
+      request_quit(app_, *this);
       return true;
     case page::ViewCommand::ToggleFullScreen:
       if (full_screen_) {
@@ -169,7 +174,7 @@ gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gp
   auto* owner = static_cast<ViewOwner*>(data);
   if (owner->give_echo_to_view(event)) return TRUE;
   page::KeyModifiers modifiers = modifiers_of(event->state);
-  if (gtk_widget_has_focus(owner->find_entry_)) {
+  if (owner->find_bar_->has_focus()) {
     page::ViewCommand in_bar = page::find_bar_command(event->keyval, modifiers);
     if (in_bar != page::ViewCommand::None) return owner->carry_out_command(in_bar);
   } else {

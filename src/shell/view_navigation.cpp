@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "base/user_texts.h"
 #include "glib/error_owner.h"
@@ -186,6 +187,18 @@ gboolean ViewOwner::decide_policy_cb(WebKitWebView* /*view*/, WebKitPolicyDecisi
   }
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (owner->app_.ending) {
+    // Ending, a page goes nowhere but away: no new windows, nothing handed
+    // to the desktop.
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr &&
+        std::string_view(uri) == LEFT_PAGE_URI) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
   Route route = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? Route::NewWindowPolicy
                                                                       : Route::Navigation;
   if (!owner->carry_out_navigation(action, route)) {
@@ -201,6 +214,7 @@ gboolean ViewOwner::decide_policy_cb(WebKitWebView* /*view*/, WebKitPolicyDecisi
 GtkWidget* ViewOwner::create_cb(WebKitWebView* /*view*/, WebKitNavigationAction* action,
                                 gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
+  if (owner->app_.ending) return nullptr;
   if (owner->carry_out_navigation(action, Route::CreateWindow)) return nullptr;
   return GTK_WIDGET(owner->open_related_window());
 }

@@ -86,7 +86,7 @@ ViewOwner::~ViewOwner() {
     webkit_script_dialog_unref(leave_question_);
   }
   flush_zoom();
-  g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(view_), this);
+  find_bar_.reset();
 }
 
 void ViewOwner::connect_signals() {
@@ -102,9 +102,6 @@ void ViewOwner::connect_signals() {
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
-  WebKitFindController* finder = webkit_web_view_get_find_controller(view_);
-  g_signal_connect(finder, "found-text", G_CALLBACK(found_text_cb), this);
-  g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(find_failed_cb), this);
   gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
@@ -142,7 +139,8 @@ void ViewOwner::build_window() {
   }
   // The find bar above the view; hidden, it takes no room.
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(content), build_find_bar(), FALSE, FALSE, 0);
+  find_bar_ = std::make_unique<FindBar>(view_);
+  gtk_box_pack_start(GTK_BOX(content), find_bar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(view_), TRUE, TRUE, 0);
   // Downloads are the shared context's: the main window, which lives
   // longest, shows them all, below the page.

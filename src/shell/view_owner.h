@@ -6,7 +6,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,13 +14,13 @@
 #include "glib/object_owner.h"
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
-#include "page/find_matches.h"
 #include "page/key_command.h"
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/downloads_bar.h"
 #include "shell/file_drops.h"
+#include "shell/find_bar.h"
 #include "shell/resend_question.h"
 #include "shell/view_printing.h"
 #include "shell/window.h"
@@ -36,6 +35,9 @@ struct ApplicationState;
 // behaviour attached here reaches them all. The owner lives until its window
 // is destroyed (or its view goes without ever having had one) and deletes
 // itself then. Main thread only.
+// What a page left without asking is replaced by.
+inline constexpr const char* LEFT_PAGE_URI = "about:blank";
+
 class ViewOwner {
  public:
   ViewOwner(const ViewOwner&) = delete;
@@ -59,6 +61,14 @@ class ViewOwner {
   void request_close();
   // Closes the window without asking the page.
   void close_now();
+  // Hides the window and leaves its page for LEFT_PAGE_URI, answering any
+  // "leave this page?" of the page's with yes: the page sees its
+  // visibilitychange and pagehide, and nobody is asked. For the end of the
+  // application.
+  void leave_page_unasked();
+  // As the window's close button: a page-opened window asks its page, the
+  // main window closes the application (`request_quit`).
+  void close_as_button();
   // A pending zoom level is written now rather than after its quiet time.
   void flush_zoom();
 
@@ -138,19 +148,6 @@ class ViewOwner {
   // Ctrl+P and the menu's print item.
   void print_page() { printing_.print_shown(); }
 
-  // The find bar (view_find.cpp).
-  GtkWidget* build_find_bar();
-  void open_find_bar();
-  void close_find_bar();
-  void find(page::FindRequest request);
-  static void find_changed_cb(GtkSearchEntry*, gpointer);
-  static void find_previous_clicked_cb(GtkButton*, gpointer);
-  static void find_next_clicked_cb(GtkButton*, gpointer);
-  static void find_mode_cb(GObject*, GParamSpec*, gpointer);
-  static void found_text_cb(WebKitFindController*, guint, gpointer);
-  static void find_failed_cb(WebKitFindController*, gpointer);
-  void find_answered(std::optional<unsigned> found);
-
   // Full screen (view_keys.cpp).
   static gboolean window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer);
 
@@ -204,13 +201,8 @@ class ViewOwner {
   WebKitScriptDialog* leave_question_ = nullptr;
   GtkWidget* leave_dialog_ = nullptr;
 
-  GtkWidget* find_bar_ = nullptr;
-  GtkWidget* find_entry_ = nullptr;
-  GtkWidget* find_label_ = nullptr;
-  // The engine answers find requests in order, each with one signal.
-  std::deque<page::FindRequest> find_pending_;
-  page::FindMatches find_matches_;
-  std::string find_text_;  // the last text searched for
+  // Made with the window, whose widgets it adds to.
+  std::unique_ptr<FindBar> find_bar_;
 
   bool full_screen_ = false;
 

@@ -100,6 +100,15 @@ TEST(CommandForKey, Table) {
       {0xffc8, alt, ViewCommand::None},
       {0xffc2, shift, ViewCommand::None},
       {0xff0d, none, ViewCommand::None},  // Return belongs to the page
+      {'w', ctrl, ViewCommand::CloseWindow},
+      {'W', ctrl, ViewCommand::CloseWindow},  // Caps Lock
+      {'W', ctrl_shift, ViewCommand::None},
+      {'w', none, ViewCommand::None},
+      {'w', alt, ViewCommand::None},
+      {'q', ctrl, ViewCommand::Quit},
+      {'Q', ctrl, ViewCommand::Quit},
+      {'Q', ctrl_shift, ViewCommand::None},
+      {'q', none, ViewCommand::None},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(page::command_for_key(c.keysym, c.modifiers), c.expected) << std::hex << c.keysym;
