@@ -50,6 +50,9 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   });
 
   install_image_paste(content_manager.get());
+  frame_links_ = std::make_unique<FrameLinks>(content_manager.get());
+  // Only the main window has a service page to go back to.
+  site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
 
   {
     std::lock_guard lock(app_.windows_mutex);
@@ -76,6 +79,9 @@ ViewOwner::~ViewOwner() {
     *gone_while_printing_ = true;
     g_main_loop_quit(print_wait_);
   }
+  // Both hold on to the view's signals, and the view holds the manager.
+  site_bar_.reset();
+  frame_links_.reset();
   g_object_unref(view_);
 }
 
@@ -129,8 +135,10 @@ void ViewOwner::build_window() {
   if (options_.centered || page_opened_) {
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   }
-  // The find bar above the view; hidden, it takes no room.
+  // Whose page this is, then the find bar, above the view; hidden, they take
+  // no room.
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(content), site_bar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), build_find_bar(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), content);

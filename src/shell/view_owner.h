@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
+#include "shell/frame_links.h"
+#include "shell/site_bar.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -196,6 +199,10 @@ class ViewOwner {
   std::string find_text_;  // the last text searched for
 
   bool full_screen_ = false;
+
+  // Which link navigations are a frame's own, and whose page this is.
+  std::unique_ptr<FrameLinks> frame_links_;
+  std::unique_ptr<SiteBar> site_bar_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window
