@@ -206,4 +206,8 @@ inline std::string more_notifications(std::size_t more) {
   return "Y " + std::to_string(more) + " notificaciones más\u2026";
 }
 
+// The bar that names another site's page in a window of ours.
+inline constexpr std::string_view SITE_NOT_SECURE = "conexión no segura";
+inline constexpr std::string_view BACK_TO_SERVICE_BUTTON = "_Volver a Vidrana";
+
 }  // namespace texts

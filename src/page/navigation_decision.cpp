@@ -93,14 +93,20 @@ NavigationChoice decide_navigation(const NavigationRequest& request) {
   std::optional<std::string> target = web_origin(request.uri);
   if (!target) return NavigationChoice::Refuse;
   bool service = target == web_origin(request.service_origin);
-  if (new_window) return service ? NavigationChoice::OpenWindow : NavigationChoice::OpenWithDesktop;
+  // A script's window on another site is a sign-in or payment provider's
+  // pop-up, which reports back to its opener: a window of ours. A link
+  // opened in a new window is the user's to read on the desktop.
+  if (new_window) {
+    return service || !request.link_clicked ? NavigationChoice::OpenWindow
+                                            : NavigationChoice::OpenWithDesktop;
+  }
   // Ctrl+click and the middle button ask for the link beside the page, as in
   // a browser: the service's in a window of ours, any other on the desktop.
   bool beside = request.mouse_button == 2 || request.control_held;
   if (beside && request.link_clicked && request.user_gesture) {
     return service ? NavigationChoice::OpenOwnWindow : NavigationChoice::OpenWithDesktop;
   }
-  if (service) return NavigationChoice::Follow;
+  if (service || request.within_frame) return NavigationChoice::Follow;
   // Redirects, form posts and script navigations carry the service's own
   // flows (a sign-in through an identity provider and back): they stay. So do
   // the links of a foreign page the flow shows, within that page's own site.

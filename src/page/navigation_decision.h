@@ -23,6 +23,10 @@ struct NavigationRequest {
   // How a link was clicked: button 2 is the middle one.
   unsigned mouse_button = 0;
   bool control_held = false;
+  // A link clicked in a frame of the page that loads in that frame: the
+  // frame's own business, wherever it goes. A frame's link to the top or to a
+  // new window is not one.
+  bool within_frame = false;
 };
 
 enum class NavigationChoice {

@@ -102,6 +102,8 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
                          !webkit_navigation_action_is_redirect(action);
   request.mouse_button = webkit_navigation_action_get_mouse_button(action);
   request.control_held = (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK) != 0;
+  request.within_frame =
+      route == Route::Navigation && request.link_clicked && frame_links_->take(uri);
   page::NavigationChoice choice = page::decide_navigation(request);
   switch (choice) {
     case page::NavigationChoice::Follow:

@@ -64,6 +64,9 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
 
   install_image_paste(content_manager);
   file_drops_ = std::make_unique<FileDrops>(view_);
+  frame_links_ = std::make_unique<FrameLinks>(content_manager);
+  // Only the main window has a service page to go back to.
+  site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
 
   {
     std::lock_guard lock(app_.windows_mutex);
@@ -87,6 +90,9 @@ ViewOwner::~ViewOwner() {
   }
   flush_zoom();
   find_bar_.reset();
+  // Both hold on to the view's signals, and the view holds the manager.
+  site_bar_.reset();
+  frame_links_.reset();
 }
 
 void ViewOwner::connect_signals() {
@@ -137,8 +143,10 @@ void ViewOwner::build_window() {
   if (options_.centered || page_opened_) {
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   }
-  // The find bar above the view; hidden, it takes no room.
+  // Whose page this is, then the find bar, above the view; hidden, they take
+  // no room.
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(content), site_bar_->widget(), FALSE, FALSE, 0);
   find_bar_ = std::make_unique<FindBar>(view_);
   gtk_box_pack_start(GTK_BOX(content), find_bar_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(view_), TRUE, TRUE, 0);

@@ -21,7 +21,9 @@
 #include "shell/downloads_bar.h"
 #include "shell/file_drops.h"
 #include "shell/find_bar.h"
+#include "shell/frame_links.h"
 #include "shell/resend_question.h"
+#include "shell/site_bar.h"
 #include "shell/view_printing.h"
 #include "shell/window.h"
 
@@ -208,6 +210,9 @@ class ViewOwner {
 
   std::unique_ptr<DownloadsBar> downloads_bar_;
   std::unique_ptr<FileDrops> file_drops_;
+  // Which link navigations are a frame's own, and whose page this is.
+  std::unique_ptr<FrameLinks> frame_links_;
+  std::unique_ptr<SiteBar> site_bar_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window

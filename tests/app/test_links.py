@@ -17,8 +17,6 @@ textarea{{position:fixed;left:400px;top:0;width:300px;height:100px}}
 </style></head><body>
 <a href="{ELSEWHERE}/ayuda" style="top:0">otro sitio</a>
 <a href="{ELSEWHERE}/nueva" target="_blank" style="top:60px">otro sitio, ventana nueva</a>
-<button style="top:120px" onclick="report({{opened: String(window.open('{ELSEWHERE}/abrir'))}})">
-  window.open</button>
 <a href="mailto:ventas@example.org?subject=Presupuesto%2042" style="top:180px">correo</a>
 <a href="tel:+34911234567" style="top:240px">teléfono</a>
 <a href="zoommtg://join?id=1" style="top:300px">otra aplicación</a>
@@ -59,13 +57,14 @@ class LinksTest(unittest.TestCase):
             session.click(window, 550, 50)
             session.type_text("Puerta corredera 2 hojas")
 
-            expected = [f"{ELSEWHERE}/ayuda", f"{ELSEWHERE}/nueva", f"{ELSEWHERE}/abrir",
+            # (A script's window.open on another site is a window of ours:
+            # test_other_sites.py.)
+            expected = [f"{ELSEWHERE}/ayuda", f"{ELSEWHERE}/nueva",
                         "mailto:ventas@example.org?subject=Presupuesto%2042", "tel:+34911234567"]
-            for y, uri in zip((25, 85, 145, 205, 265), expected):
+            for y, uri in zip((25, 85, 205, 265), expected):
                 session.click(window, 150, y)
                 wait_until(lambda: uri in session.opened(), 20, what=f"{uri} to reach the handler")
             self.assertEqual(session.opened(), expected)
-            self.assertEqual(session.service.wait_for_report("opened")["opened"], "null")
 
             session.click(window, 150, 385)
             state = session.service.wait_for_report("text")

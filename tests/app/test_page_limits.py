@@ -127,20 +127,20 @@ class PageLimitsTest(unittest.TestCase):
             # One click: one hand-out, one window, one question.
             session.click(window, 150, 25)
             wait_until(lambda: session.opened(), 10, what="the click's mail link")
-            session.click(window, 150, 85)
-            wait_until(lambda: len(session.opened()) == 2, 10, what="the click's foreign window")
             time.sleep(1.5)
             # Each assignment replaces the one before: the page's last one goes.
-            self.assertEqual(len(session.opened()), 2, session.opened())
+            self.assertEqual(len(session.opened()), 1, session.opened())
             self.assertTrue(session.opened()[0].startswith("mailto:ventas@example.org?click="))
-            self.assertEqual(session.opened()[1], "http://127.0.0.3:9/fuera0")
-            session.click(window, 150, 145)
-            popups = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
-                                10, what="the click's pop-up")
-            time.sleep(1.5)
-            self.assertEqual(len(session.windows_of(program)), 2)
-            session.close(popups[0])
-            wait_until(lambda: session.windows_of(program) == [window], 10, what="it to close")
+            # Pop-ups, on another site (a window of ours too) or on the service.
+            for y in (85, 145):
+                session.click(window, 150, y)
+                popups = wait_until(lambda: [w for w in session.windows_of(program)
+                                             if w != window], 10, what="the click's pop-up")
+                time.sleep(1.5)
+                self.assertEqual(len(session.windows_of(program)), 2, y)
+                session.close(popups[0])
+                wait_until(lambda: session.windows_of(program) == [window], 10,
+                           what="it to close")
             session.click(window, 150, 205)
             question = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
                                   10, what="the question")
@@ -149,7 +149,7 @@ class PageLimitsTest(unittest.TestCase):
             session.focus(question[0])
             session.key("Escape")
             wait_until(lambda: session.windows_of(program) == [window], 10, what="no question")
-            self.assertEqual(len(session.opened()), 2)
+            self.assertEqual(len(session.opened()), 1)
             self.assertIsNone(program.poll())
             session.close(window)
             self.assertEqual(program.wait(30), 0)

@@ -64,7 +64,16 @@ TEST(DecideNavigation, Table) {
        NavigationChoice::OpenWindow},
       {"about:blank", NEW, false, true, page.c_str(), NavigationChoice::OpenWindow},
       {"", NEW, false, true, page.c_str(), NavigationChoice::OpenWindow},
-      {"https://example.org/", NEW, false, false, page.c_str(), NavigationChoice::OpenWithDesktop},
+      // A script's window on another site (a sign-in or payment provider's
+      // pop-up) is a window of ours too, one per press as the service's are;
+      // a link to another site in a new window goes to the desktop.
+      {"https://id.example/authorize?client=vidrana", NEW, false, true, page.c_str(),
+       NavigationChoice::OpenWindow},
+      {"https://pago.example/checkout", NEW, false, true, "https://id.example/login",
+       NavigationChoice::OpenWindow},
+      {"https://example.org/", NEW, true, true, page.c_str(), NavigationChoice::OpenWithDesktop},
+      {"https://id.example/olvide", NEW, true, true, "https://id.example/login",
+       NavigationChoice::OpenWithDesktop},
       // Nonsense goes nowhere.
       {"", NAV, true, true, page.c_str(), NavigationChoice::Refuse},
       {"https:///sin-host", NAV, true, true, page.c_str(), NavigationChoice::Refuse},
@@ -130,6 +139,41 @@ TEST(DecideNavigation, LinksOpenedBeside) {
     request.control_held = c.control;
     EXPECT_EQ(page::decide_navigation(request), c.expected)
         << c.uri << " button " << c.button << (c.control ? " with Ctrl" : "");
+  }
+}
+
+// A link clicked in a frame that loads in that frame stays there, whatever
+// the site; the engine's rules for other schemes and local files still hold.
+TEST(DecideNavigation, FrameLinks) {
+  const std::string page = "https://app.vidrana.test/pago";
+  const struct {
+    const char* uri;
+    bool within_frame;
+    unsigned button;
+    NavigationChoice expected;
+  } cases[] = {
+      {"https://banco.example/reto/reenviar", true, 1, NavigationChoice::Follow},
+      {"https://otro.example/", true, 1, NavigationChoice::Follow},
+      {"https://app.vidrana.test/x", true, 1, NavigationChoice::Follow},
+      // The same link aimed at the whole page follows the rules for links.
+      {"https://banco.example/reto/reenviar", false, 1, NavigationChoice::OpenWithDesktop},
+      // Asked for beside, it goes beside.
+      {"https://banco.example/reto/reenviar", true, 2, NavigationChoice::OpenWithDesktop},
+      {"mailto:ayuda@banco.example", true, 1, NavigationChoice::OpenWithDesktop},
+      {"zoommtg://join?id=1", true, 1, NavigationChoice::AskThenOpen},
+      {"file:///etc/passwd", true, 1, NavigationChoice::Refuse},
+  };
+  for (const auto& c : cases) {
+    page::NavigationRequest request;
+    request.uri = c.uri;
+    request.service_origin = SERVICE;
+    request.current_uri = page;
+    request.link_clicked = true;
+    request.user_gesture = true;
+    request.mouse_button = c.button;
+    request.within_frame = c.within_frame;
+    EXPECT_EQ(page::decide_navigation(request), c.expected)
+        << c.uri << (c.within_frame ? " in its frame" : " for the page") << " button " << c.button;
   }
 }
 
