@@ -175,6 +175,9 @@ class PageLimitsTest(unittest.TestCase):
             self.assertEqual(len([n for n in os.listdir(downloads) if not n.startswith(".")]), 1)
             session.focus(question[0])
             session.key("Escape")  # refused
+            # Turned away from the window: an active one shows results in its
+            # bar rather than in a notification.
+            session.point_away()
             wait_until(lambda: session.windows_of(program) == [window], 10, what="no question")
             time.sleep(4)
             self.assertEqual(len(os.listdir(downloads)), 1, os.listdir(downloads))
