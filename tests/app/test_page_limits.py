@@ -166,6 +166,9 @@ class PageLimitsTest(unittest.TestCase):
               frame.src = "/hoja" + i;
               document.body.appendChild(frame);
             }</script>"""
+            # The user looks elsewhere while the files come: an active window
+            # shows results in its bar rather than in a notification.
+            session.point_away()
             program, window = self.start(session, f"<!doctype html><body><script>{REPORT}</script>"
                                          + burst)
             downloads = os.path.join(session.home, "Downloads")
@@ -175,8 +178,6 @@ class PageLimitsTest(unittest.TestCase):
             self.assertEqual(len([n for n in os.listdir(downloads) if not n.startswith(".")]), 1)
             session.focus(question[0])
             session.key("Escape")  # refused
-            # Turned away from the window: an active one shows results in its
-            # bar rather than in a notification.
             session.point_away()
             wait_until(lambda: session.windows_of(program) == [window], 10, what="no question")
             time.sleep(4)
