@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/window.h"
+#include "shell/window_cover.h"
 
 namespace shell {
 
@@ -196,6 +198,9 @@ class ViewOwner {
   std::string find_text_;  // the last text searched for
 
   bool full_screen_ = false;
+
+  // The page hidden to the engine while no part of the window shows.
+  std::unique_ptr<CoverWatch> cover_watch_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window
