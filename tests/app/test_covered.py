@@ -5,14 +5,12 @@ bare X server (which reports a fully obscured window) and under a window
 manager with a compositor (where X reports nothing and the stacking tells)."""
 import os
 import shutil
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from harness import Session, wait_until  # noqa: E402
-from Xlib import X, Xatom, Xutil  # noqa: E402
 
 # Each time the page becomes visible it takes the next colour, so that the
 # first frame drawn after uncovering can be told from the one kept before.
@@ -46,62 +44,13 @@ def reports_with(service, key):
         return [r for r in service.reports if isinstance(r, dict) and key in r]
 
 
-class Desktop:
-    """The program's window on one X server, the plain windows mapped over it,
-    and what the page told."""
+def visibility(service):
+    told = reports_with(service, "visibility")
+    return told[-1]["visibility"] if told else None
 
-    def __init__(self, session, managed):
-        self.session = session
-        self.display = session.display
-        self.managed = managed
-        self.covers = []
 
-    def program_window(self, program):
-        if not self.managed:
-            return self.session.window_of(program)
-        # Managed, top-level windows are frames: the manager lists its clients.
-        root = self.display.screen().root
-        clients = self.display.intern_atom("_NET_CLIENT_LIST")
-        pid = self.display.intern_atom("_NET_WM_PID")
-
-        def find():
-            listed = root.get_full_property(clients, Xatom.WINDOW)
-            for wid in listed.value if listed else []:
-                window = self.display.create_resource_object("window", wid)
-                owner = window.get_full_property(pid, Xatom.CARDINAL)
-                if owner and owner.value[0] == program.pid and \
-                        window.get_attributes().map_state == X.IsViewable:
-                    return window
-            return None
-        return wait_until(find, 30, what="the program's managed window")
-
-    def cover(self, x, y, width, height):
-        """A plain opaque window mapped at (x, y), placed as asked."""
-        screen = self.display.screen()
-        window = screen.root.create_window(x, y, width, height, 0, screen.root_depth,
-                                           X.InputOutput, X.CopyFromParent,
-                                           background_pixel=screen.black_pixel)
-        window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.USSize, x=x, y=y,
-                                   width=width, height=height)
-        window.set_wm_name("tapa")
-        window.map()
-        self.display.sync()
-        self.covers.append(window)
-        return window
-
-    def move(self, window, x, y):
-        window.configure(x=x, y=y)
-        self.display.sync()
-
-    def visibility(self, service):
-        told = reports_with(service, "visibility")
-        return told[-1]["visibility"] if told else None
-
-    def wait_visibility(self, service, state, timeout):
-        started = time.monotonic()
-        wait_until(lambda: self.visibility(service) == state, timeout,
-                   what=f"the page to be {state}")
-        return time.monotonic() - started
+def wait_visibility(service, state, timeout):
+    wait_until(lambda: visibility(service) == state, timeout, what=f"the page to be {state}")
 
 
 def frames_between(service, seconds):
@@ -113,20 +62,19 @@ def frames_between(service, seconds):
 
 class CoveredTest(unittest.TestCase):
     def run_covering(self, session, managed, strip):
-        desktop = Desktop(session, managed)
         session.service.page = PAGE
         program = session.start_program()
-        window = desktop.program_window(program)
+        window = session.managed_window_of(program) if managed else session.window_of(program)
         service = session.service
-        desktop.wait_visibility(service, "visible", 30)
+        wait_visibility(service, "visible", 30)
         wait_until(lambda: reports_with(service, "frames"), 10, what="frame counts")
         self.assertGreater(frames_between(service, 0.6), 10, "animation frames while shown")
         left, top, width, height = session.geometry(window)
 
         # One window over all of it: hidden, and no more animation frames.
-        over = desktop.cover(left - MARGIN, top - MARGIN, width + 2 * MARGIN,
-                             height + 2 * MARGIN)
-        desktop.wait_visibility(service, "hidden", 2)
+        over = session.opaque_window(left - MARGIN, top - MARGIN, width + 2 * MARGIN,
+                                     height + 2 * MARGIN)
+        wait_visibility(service, "hidden", 2)
         time.sleep(0.3)
         self.assertEqual(frames_between(service, 1.2), 0, "animation frames while covered")
 
@@ -134,7 +82,8 @@ class CoveredTest(unittest.TestCase):
         # visible at once and drawn afresh in the new colour.
         shown_before = reports_with(service, "visibility")[-1]["shown"]
         fresh = COLOURS[(shown_before + 1) % len(COLOURS)]
-        desktop.move(over, left + strip, top - MARGIN)
+        over.configure(x=left + strip, y=top - MARGIN)
+        session.display.sync()
         uncovered = time.monotonic()
         seen = []
 
@@ -145,26 +94,32 @@ class CoveredTest(unittest.TestCase):
             return colour == fresh
         wait_until(strip_fresh, 2, interval=0.005, what=f"the strip in {fresh}")
         drawn = time.monotonic() - uncovered
-        self.assertEqual(desktop.visibility(service), "visible")
+        self.assertEqual(visibility(service), "visible")
         self.assertGreater(frames_between(service, 0.6), 10, "animation frames once shown")
         print(f"\nuncovered ({'managed' if managed else 'bare X'}): fresh frame after "
               f"{drawn * 1000:.0f} ms; colours seen in the strip: {seen}", file=sys.stderr)
 
         # Two windows together cover it, neither alone: hidden again; one
         # gone, visible again.
-        second = desktop.cover(left - MARGIN, top - MARGIN, strip + 2 * MARGIN,
-                               height + 2 * MARGIN)
-        desktop.wait_visibility(service, "hidden", 2)
+        second = session.opaque_window(left - MARGIN, top - MARGIN, strip + 2 * MARGIN,
+                                       height + 2 * MARGIN)
+        wait_visibility(service, "hidden", 2)
         second.unmap()
         session.display.sync()
-        desktop.wait_visibility(service, "visible", 2)
+        wait_visibility(service, "visible", 2)
 
         # A window beside ours, however close, hides nothing.
-        desktop.move(over, left + width + MARGIN, top - MARGIN)
-        beside = desktop.cover(left + width + (MARGIN if managed else 0), top, 200, height)
+        over.configure(x=left + width + MARGIN, y=top - MARGIN)
+        beside = session.opaque_window(left + width + (MARGIN if managed else 0), top, 200, height)
         time.sleep(0.5)
-        self.assertEqual(desktop.visibility(service), "visible")
+        self.assertEqual(visibility(service), "visible")
         beside.destroy()
+        if managed:
+            # Minimised, as before, and back.
+            session.minimise(window)
+            wait_visibility(service, "hidden", 2)
+            session.activate(window)
+            wait_visibility(service, "visible", 2)
         self.assertIsNone(program.poll())
 
     def test_covered_on_bare_x(self):
@@ -175,22 +130,7 @@ class CoveredTest(unittest.TestCase):
                          "needs openbox and xcompmgr (scripts/install-deps.sh)")
     def test_covered_under_a_compositing_window_manager(self):
         with Session() as session:
-            env = session.environment()
-            display = session.display
-            root = display.screen().root
-            for command, ready in (
-                    (["openbox", "--sm-disable"], "_NET_SUPPORTING_WM_CHECK"),
-                    (["xcompmgr"], "_NET_WM_CM_S0")):
-                process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL)
-                session.callback(lambda p=process: (p.terminate(), p.wait(10)))
-                atom = display.intern_atom(ready)
-                if ready.startswith("_NET_WM_CM"):
-                    wait_until(lambda a=atom: display.get_selection_owner(a) != X.NONE, 10,
-                               what="the compositor")
-                else:
-                    wait_until(lambda a=atom: root.get_full_property(a, Xatom.WINDOW), 10,
-                               what="the window manager")
+            session.start_window_manager(compositor=True)
             # A frame's border shows beside the strip: leave a wider one.
             self.run_covering(session, managed=True, strip=30)
 
