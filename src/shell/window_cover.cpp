@@ -81,9 +81,15 @@ void CoverWatch::recheck() {
 
 void CoverWatch::apply() {
   bool hidden = obscured_ || stacked_under_ || minimised_;
-  // Unmapped, the view is what the engine takes for a hidden page.
   if (gtk_widget_get_child_visible(view_) == !hidden) return;
+  GtkWindow* window = GTK_WINDOW(window_);
+  // Unmapped, the view is what the engine takes for a hidden page; GTK then
+  // takes the keyboard focus from it, which it gets back when shown.
+  if (hidden) keeps_focus_ = gtk_window_get_focus(window) == view_;
   gtk_widget_set_child_visible(view_, !hidden);
+  if (!hidden && keeps_focus_ && gtk_window_get_focus(window) == nullptr) {
+    gtk_widget_grab_focus(view_);
+  }
 }
 
 }  // namespace shell

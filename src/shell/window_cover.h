@@ -44,6 +44,8 @@ class CoverWatch {
   bool obscured_ = false;       // X: fully obscured
   bool stacked_under_ = false;  // the windows above cover it all
   bool minimised_ = false;
+  // The view had the keyboard focus when it was hidden.
+  bool keeps_focus_ = false;
   glib::SourceOwner recheck_;
 };
 

@@ -31,6 +31,7 @@ document.addEventListener("visibilitychange", () => {
 });
 setInterval(() => report({frames, state: document.visibilityState}), 250);
 addEventListener("load", () => report({visibility: document.visibilityState, shown}));
+document.addEventListener("keydown", (event) => report({key: event.key}));
 </script></body>""" % (",".join(map(str, COLOURS[0])),
                        [",".join(map(str, c)) for c in COLOURS])
 
@@ -96,6 +97,10 @@ class CoveredTest(unittest.TestCase):
         drawn = time.monotonic() - uncovered
         self.assertEqual(visibility(service), "visible")
         self.assertGreater(frames_between(service, 0.6), 10, "animation frames once shown")
+        # Keys still reach the page: it kept the keyboard focus.
+        session.focus(window)
+        session.key("k")
+        service.wait_for_report("key", timeout=2)
         print(f"\nuncovered ({'managed' if managed else 'bare X'}): fresh frame after "
               f"{drawn * 1000:.0f} ms; colours seen in the strip: {seen}", file=sys.stderr)
 
