@@ -60,34 +60,42 @@ bool hidden_by_manager(GdkDisplay* display, Display* x, Window window) {
   return false;
 }
 
-// Where a mapped window lies on the screen, with the frame its manager adds.
-std::optional<page::ScreenRect> placed(GdkDisplay* display, Display* x, Window root, Window window,
-                                       bool managed, XWindowAttributes& attributes) {
+// A mapped window on the screen: its client area's origin and its bounds with
+// the frame its manager adds.
+struct Placed {
+  int client_x = 0;
+  int client_y = 0;
+  page::ScreenRect bounds;
+};
+
+std::optional<Placed> placed(GdkDisplay* display, Display* x, Window root, Window window,
+                             bool managed, XWindowAttributes& attributes) {
   if (XGetWindowAttributes(x, window, &attributes) == 0) return std::nullopt;
   if (attributes.map_state != IsViewable || attributes.c_class == InputOnly) return std::nullopt;
-  int left = 0;
-  int top = 0;
+  Placed found;
   Window child = 0;
-  if (XTranslateCoordinates(x, window, root, 0, 0, &left, &top, &child) == 0) return std::nullopt;
-  page::ScreenRect rect{left, top, attributes.width, attributes.height};
+  if (XTranslateCoordinates(x, window, root, 0, 0, &found.client_x, &found.client_y, &child) == 0) {
+    return std::nullopt;
+  }
+  found.bounds = {found.client_x, found.client_y, attributes.width, attributes.height};
   if (managed) {
     std::vector<unsigned long> frame =
         property(x, window, atom(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL);
     if (frame.size() == 4) {  // left, right, top, bottom
-      rect.x -= static_cast<int>(frame[0]);
-      rect.y -= static_cast<int>(frame[2]);
-      rect.width += static_cast<int>(frame[0] + frame[1]);
-      rect.height += static_cast<int>(frame[2] + frame[3]);
+      found.bounds.x -= static_cast<int>(frame[0]);
+      found.bounds.y -= static_cast<int>(frame[2]);
+      found.bounds.width += static_cast<int>(frame[0] + frame[1]);
+      found.bounds.height += static_cast<int>(frame[2] + frame[3]);
     }
   }
-  return rect;
+  return found;
 }
 
 // What a window above ours hides: all of it, unless it is shaped or may be
 // see-through (a visual with alpha), where only the part it declares opaque
 // counts.
-page::WindowAbove opaque_part(GdkDisplay* display, Display* x, Window window,
-                              const page::ScreenRect& rect, const XWindowAttributes& attributes) {
+page::WindowAbove opaque_part(GdkDisplay* display, Display* x, Window window, const Placed& at,
+                              const XWindowAttributes& attributes) {
   int shape_event = 0;
   int shape_error = 0;
   if (XShapeQueryExtension(x, &shape_event, &shape_error)) {
@@ -101,17 +109,13 @@ page::WindowAbove opaque_part(GdkDisplay* display, Display* x, Window window,
       return {};
     }
   }
-  if (attributes.depth != 32) return {{rect}};
+  if (attributes.depth != 32) return {{at.bounds}};
   page::WindowAbove declared;
   std::vector<unsigned long> region =
       property(x, window, atom(display, "_NET_WM_OPAQUE_REGION"), XA_CARDINAL);
-  int left = 0;
-  int top = 0;
-  Window child = 0;
-  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
   for (size_t i = 0; i + 3 < region.size(); i += 4) {
-    declared.opaque.push_back({left + static_cast<int>(region[i]),
-                               top + static_cast<int>(region[i + 1]),
+    declared.opaque.push_back({at.client_x + static_cast<int>(region[i]),
+                               at.client_y + static_cast<int>(region[i + 1]),
                                static_cast<int>(region[i + 2]), static_cast<int>(region[i + 3])});
   }
   return declared;
@@ -134,18 +138,18 @@ std::optional<StackingAbove> read_stacking_above(GdkWindow* ours) {
   // Unmanaged, our window is one of the root's children only while no
   // manager has taken it into a frame.
   auto at = std::find(stack.begin(), stack.end(), own);
-  std::optional<page::ScreenRect> own_rect;
-  if (at != stack.end()) own_rect = placed(display, x, root, own, false, attributes);
-  if (own_rect) {
+  std::optional<Placed> own_place;
+  if (at != stack.end()) own_place = placed(display, x, root, own, false, attributes);
+  if (own_place) {
     result =
-        StackingAbove{*own_rect,
+        StackingAbove{own_place->bounds,
                       {0, 0, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))},
                       {}};
     for (auto above = at + 1; above != stack.end(); ++above) {
       if (managed && hidden_by_manager(display, x, *above)) continue;
-      std::optional<page::ScreenRect> rect = placed(display, x, root, *above, managed, attributes);
-      if (!rect) continue;
-      result->above.push_back(opaque_part(display, x, *above, *rect, attributes));
+      std::optional<Placed> place = placed(display, x, root, *above, managed, attributes);
+      if (!place) continue;
+      result->above.push_back(opaque_part(display, x, *above, *place, attributes));
     }
   }
   gdk_x11_display_error_trap_pop_ignored(display);
