@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libxext-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev
   bubblewrap xdg-dbus-proxy gsettings-desktop-schemas
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ca-certificates openssl
@@ -18,6 +18,7 @@ packages=(
   libpoppler-glib-dev  # prints a PDF the engine shows from its own bytes
   hunspell-es  # the Spanish dictionary spelling always asks for
   xclip  # puts an image on the X clipboard in the paste test
+  openbox xcompmgr  # a window manager, with and without a compositor, over covered windows
   "$@"
 )
 

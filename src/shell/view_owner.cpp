@@ -157,6 +157,7 @@ void ViewOwner::build_window() {
     gtk_box_pack_start(GTK_BOX(content), downloads_bar_->widget(), FALSE, FALSE, 0);
   }
   gtk_container_add(GTK_CONTAINER(window_), content);
+  cover_watch_ = std::make_unique<CoverWatch>(window_, GTK_WIDGET(view_));
   // Connected on the window, so that they run before the view sees the key.
   g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
   g_signal_connect(window_, "key-release-event", G_CALLBACK(key_released_cb), this);

@@ -26,6 +26,7 @@
 #include "shell/site_bar.h"
 #include "shell/view_printing.h"
 #include "shell/window.h"
+#include "shell/window_cover.h"
 
 namespace shell {
 
@@ -213,6 +214,8 @@ class ViewOwner {
   // Which link navigations are a frame's own, and whose page this is.
   std::unique_ptr<FrameLinks> frame_links_;
   std::unique_ptr<SiteBar> site_bar_;
+  // The page hidden to the engine while no part of the window shows.
+  std::unique_ptr<CoverWatch> cover_watch_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window

@@ -18,7 +18,7 @@ import threading
 import time
 from urllib.parse import urlsplit
 
-from Xlib import X, XK, Xatom, display as xdisplay, protocol
+from Xlib import X, XK, Xatom, Xutil, display as xdisplay, protocol
 from Xlib.ext import xtest
 
 PROGRAM = os.environ.get("VIDRANA_TEST_PROGRAM", "")
@@ -529,6 +529,81 @@ class Session(contextlib.ExitStack):
                     continue
             return None
         return wait_until(find, timeout, what="the program's window")
+
+    # A window manager ----------------------------------------------------------
+
+    def start_window_manager(self, compositor=False):
+        """Runs openbox on the session's display (and xcompmgr, a compositing
+        manager, when asked) until the session closes; returns once they own
+        the display."""
+        root = self.display.screen().root
+        steps = [(["openbox", "--sm-disable"],
+                  lambda: root.get_full_property(
+                      self.display.intern_atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW))]
+        if compositor:
+            steps.append((["xcompmgr"], lambda: self.display.get_selection_owner(
+                self.display.intern_atom("_NET_WM_CM_S0")) != X.NONE))
+        for command, ready in steps:
+            process = subprocess.Popen(command, env=self.environment(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.callback(lambda p=process: (p.terminate(), p.wait(10)))
+            wait_until(ready, 10, what=f"{command[0]} to take the display")
+
+    def managed_window_of(self, process, timeout=30):
+        """The process's mapped window among those the window manager lists
+        (under a manager the root's children are its frames)."""
+        root = self.display.screen().root
+        clients = self.display.intern_atom("_NET_CLIENT_LIST")
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+
+        def find():
+            if process.poll() is not None:
+                raise AssertionError(f"the program exited with {process.returncode}")
+            listed = root.get_full_property(clients, Xatom.WINDOW)
+            for wid in listed.value if listed else []:
+                window = self.display.create_resource_object("window", wid)
+                try:
+                    pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
+                    if pid and pid.value[0] == process.pid and \
+                            window.get_attributes().map_state == X.IsViewable:
+                        return window
+                except Exception:
+                    continue
+            return None
+        return wait_until(find, timeout, what="the program's managed window")
+
+    def opaque_window(self, x, y, width, height):
+        """A plain black window mapped at (x, y), where a window manager is
+        asked to leave it."""
+        screen = self.display.screen()
+        window = screen.root.create_window(x, y, width, height, 0, screen.root_depth,
+                                           X.InputOutput, X.CopyFromParent,
+                                           background_pixel=screen.black_pixel)
+        window.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.USSize, x=x, y=y,
+                                   width=width, height=height)
+        window.set_wm_name("tapa")
+        window.map()
+        self.display.sync()
+        return window
+
+    def minimise(self, window):
+        """Asks the window manager to minimise the window (ICCCM's WM_CHANGE_STATE)."""
+        root = self.display.screen().root
+        event = protocol.event.ClientMessage(
+            window=window, client_type=self.display.intern_atom("WM_CHANGE_STATE"),
+            data=(32, [Xutil.IconicState, 0, 0, 0, 0]))
+        root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.display.sync()
+
+    def activate(self, window):
+        """Asks the window manager to show, raise and focus the window, as a
+        task bar does."""
+        root = self.display.screen().root
+        event = protocol.event.ClientMessage(
+            window=window, client_type=self.display.intern_atom("_NET_ACTIVE_WINDOW"),
+            data=(32, [2, X.CurrentTime, 0, 0, 0]))
+        root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.display.sync()
 
     def title(self, window):
         prop = window.get_full_property(self.display.intern_atom("_NET_WM_NAME"),
