@@ -2,17 +2,9 @@
 
 #include <cstdint>
 
+#include "page/percent_decoding.h"
+
 namespace page {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::vector<std::string> uri_list_entries(std::string_view text) {
   std::vector<std::string> entries;
@@ -44,21 +36,8 @@ std::optional<std::string> local_path_of_uri(std::string_view uri) {
   std::string_view encoded = rest.substr(slash);
   // A query or a fragment makes it no plain path.
   if (encoded.find_first_of("?#") != std::string_view::npos) return std::nullopt;
-  std::string path;
-  path.reserve(encoded.size());
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] != '%') {
-      path.push_back(encoded[i]);
-      continue;
-    }
-    int high = i + 1 < encoded.size() ? hex_value(encoded[i + 1]) : -1;
-    int low = i + 2 < encoded.size() ? hex_value(encoded[i + 2]) : -1;
-    if (high < 0 || low < 0) return std::nullopt;
-    char decoded = static_cast<char>(high * 16 + low);
-    if (decoded == '\0') return std::nullopt;
-    path.push_back(decoded);
-    i += 2;
-  }
+  std::optional<std::string> path = percent_decoded(encoded);
+  if (!path || path->find('\0') != std::string::npos) return std::nullopt;
   return path;
 }
 

@@ -1,6 +1,7 @@
 #include "page/response_decision.h"
 
 #include "page/header_value.h"
+#include "page/percent_decoding.h"
 #include "page/print_subject.h"
 
 namespace page {
@@ -28,27 +29,6 @@ ResponseChoice decide_response(const ResponseFacts& facts) {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string without_controls(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -63,7 +43,8 @@ std::string document_title(std::string_view disposition_filename, std::string_vi
   std::string named = without_controls(disposition_filename);
   if (!named.empty()) return named;
   std::string_view path = uri.substr(0, uri.find_first_of("?#"));
-  std::string last = without_controls(percent_decoded(path.substr(path.rfind('/') + 1)));
+  std::string_view segment = path.substr(path.rfind('/') + 1);
+  std::string last = without_controls(percent_decoded(segment).value_or(std::string(segment)));
   if (!last.empty()) return last;
   return without_controls(uri);
 }
