@@ -477,9 +477,13 @@ class Session(contextlib.ExitStack):
 
     def windows_of(self, process):
         """Every mapped top-level window of the process."""
+        return self._mapped_of(process, self.display.screen().root.query_tree().children)
+
+    def _mapped_of(self, process, windows):
+        """Those of `windows` that are mapped and belong to the process."""
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         found = []
-        for window in self.display.screen().root.query_tree().children:
+        for window in windows:
             try:
                 pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
                 if pid and pid.value[0] == process.pid and \
@@ -488,6 +492,15 @@ class Session(contextlib.ExitStack):
             except Exception:
                 continue
         return found
+
+    def _first_of(self, process, listed, timeout, what):
+        """Waits for a mapped window of the process among those `listed()` gives."""
+        def find():
+            if process.poll() is not None:
+                raise AssertionError(f"the program exited with {process.returncode}")
+            found = self._mapped_of(process, listed())
+            return found[0] if found else None
+        return wait_until(find, timeout, what=what)
 
     def new_window(self, process, known, timeout=20, what="a new window"):
         """A mapped top-level window of the process that is none of `known`."""
@@ -514,21 +527,8 @@ class Session(contextlib.ExitStack):
 
     def window_of(self, process, timeout=30):
         """The top-level, mapped window that belongs to the process."""
-        pid_atom = self.display.intern_atom("_NET_WM_PID")
-
-        def find():
-            if process.poll() is not None:
-                raise AssertionError(f"the program exited with {process.returncode}")
-            for window in self.display.screen().root.query_tree().children:
-                try:
-                    pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
-                    if pid and pid.value[0] == process.pid and \
-                            window.get_attributes().map_state == X.IsViewable:
-                        return window
-                except Exception:
-                    continue
-            return None
-        return wait_until(find, timeout, what="the program's window")
+        return self._first_of(process, lambda: self.display.screen().root.query_tree().children,
+                              timeout, "the program's window")
 
     # A window manager ----------------------------------------------------------
 
@@ -554,23 +554,12 @@ class Session(contextlib.ExitStack):
         (under a manager the root's children are its frames)."""
         root = self.display.screen().root
         clients = self.display.intern_atom("_NET_CLIENT_LIST")
-        pid_atom = self.display.intern_atom("_NET_WM_PID")
 
-        def find():
-            if process.poll() is not None:
-                raise AssertionError(f"the program exited with {process.returncode}")
-            listed = root.get_full_property(clients, Xatom.WINDOW)
-            for wid in listed.value if listed else []:
-                window = self.display.create_resource_object("window", wid)
-                try:
-                    pid = window.get_full_property(pid_atom, Xatom.CARDINAL)
-                    if pid and pid.value[0] == process.pid and \
-                            window.get_attributes().map_state == X.IsViewable:
-                        return window
-                except Exception:
-                    continue
-            return None
-        return wait_until(find, timeout, what="the program's managed window")
+        def listed():
+            windows = root.get_full_property(clients, Xatom.WINDOW)
+            return [self.display.create_resource_object("window", wid)
+                    for wid in (windows.value if windows else [])]
+        return self._first_of(process, listed, timeout, "the program's managed window")
 
     def opaque_window(self, x, y, width, height):
         """A plain black window mapped at (x, y), where a window manager is
