@@ -53,6 +53,9 @@ inline constexpr std::string_view RESEND_FORM_DETAIL =
     "puede repetirse lo que hizo, como un pago o un pedido.";
 inline constexpr std::string_view RESEND_BUTTON = "_Reenviar";
 
+// The window of a document the page made and left unnamed.
+inline constexpr std::string_view UNTITLED_DOCUMENT = "Documento sin título";
+
 // One download.
 inline constexpr std::string_view UNNAMED_DOWNLOAD = "descarga";  // a file name
 inline constexpr std::string_view DOWNLOAD_FINISHED_TITLE = "Descarga completada";

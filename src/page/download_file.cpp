@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/user_texts.h"
+#include "page/header_value.h"
 
 namespace page {
 namespace {
@@ -69,6 +70,13 @@ std::string safe_download_name(std::string_view suggested) {
            std::string(extension);
   }
   return name;
+}
+
+std::string document_file_name(std::string_view title) {
+  if (title.empty()) return "";
+  bool named_pdf =
+      title.size() >= 4 && equals_ignoring_case(title.substr(title.size() - 4), ".pdf");
+  return named_pdf ? std::string(title) : std::string(title) + ".pdf";
 }
 
 std::string numbered_name(std::string_view name, int n) {

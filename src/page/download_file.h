@@ -18,6 +18,10 @@ namespace page {
 // "descarga" when nothing is left.
 std::string safe_download_name(std::string_view suggested);
 
+// The file name of a PDF shown under `title` that has no name of its own:
+// the title with ".pdf" unless it ends so already; empty for no title.
+std::string document_file_name(std::string_view title);
+
 // "name (n).ext" for n > 0; the name itself for n == 0.
 std::string numbered_name(std::string_view name, int n);
 

@@ -1,6 +1,8 @@
 #include "page/response_decision.h"
 
+#include "base/user_texts.h"
 #include "page/header_value.h"
+#include "page/navigation_decision.h"
 #include "page/percent_decoding.h"
 #include "page/print_subject.h"
 
@@ -39,9 +41,19 @@ std::string without_controls(std::string_view text) {
 
 }  // namespace
 
-std::string document_title(std::string_view disposition_filename, std::string_view uri) {
+bool titled_by_content(std::string_view disposition_filename, std::string_view uri) {
+  return without_controls(disposition_filename).empty() && uri_scheme(uri) == "blob";
+}
+
+std::string document_title(std::string_view disposition_filename, std::string_view uri,
+                           std::string_view written_title) {
   std::string named = without_controls(disposition_filename);
   if (!named.empty()) return named;
+  if (uri_scheme(uri) == "blob") {
+    std::string written = without_controls(written_title);
+    if (written.find_first_not_of(' ') != std::string::npos) return written;
+    return std::string(texts::UNTITLED_DOCUMENT);
+  }
   std::string_view path = uri.substr(0, uri.find_first_of("?#"));
   std::string_view segment = path.substr(path.rfind('/') + 1);
   std::string last = without_controls(percent_decoded(segment).value_or(std::string(segment)));

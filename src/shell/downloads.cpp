@@ -273,6 +273,7 @@ void ask_about_site(ApplicationState& app, WebKitDownload* download, const std::
 gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpointer data) {
   auto* state = static_cast<InFlightDownload*>(data);
   state->suggested = suggested != nullptr ? suggested : "";
+  if (state->suggested.empty()) state->suggested = page::document_file_name(state->document_title);
   ApplicationState& app = *state->app;
   switch (
       page::decide_download(app.downloads.automatic, state->site, state->user_gesture, state->id)) {
@@ -363,6 +364,7 @@ void download_started_cb(WebKitWebContext* /*context*/, WebKitDownload* download
     if (ViewOwner* owner = owner_of_view(*app, view)) {
       state->site = page::web_origin(owner->committed_uri().value_or("")).value_or("");
       state->user_gesture = owner->take_user_gesture();
+      state->document_title = owner->document_title();
     }
   }
   g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination_cb), state.get());

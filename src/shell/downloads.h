@@ -33,6 +33,9 @@ struct InFlightDownload {
   // Waiting for the user's answer about the site's automatic downloads.
   bool held = false;
   std::string suggested;
+  // The title of the document window it came from: the name of a file that
+  // has none of its own (a PDF the page made).
+  std::string document_title;
   std::string directory;
   std::string temporary_path;
   std::string name;

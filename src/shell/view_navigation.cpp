@@ -109,9 +109,12 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
     case page::NavigationChoice::Follow:
       return false;
     case page::NavigationChoice::OpenWindow:
-      // One window per click, as browsers' pop-up rules have it.
+      // One window per click, as browsers' pop-up rules have it. A press
+      // still fresh counts where the engine lost it: the page awaited a
+      // fetch before it opened what the user asked for.
       if (route != Route::CreateWindow) return false;
-      return !page::consume_user_activation(activation_, request.user_gesture);
+      return !page::consume_user_activation(activation_,
+                                            request.user_gesture || recent_unused_press());
     case page::NavigationChoice::OpenOwnWindow:
       if (page::consume_user_activation(activation_, request.user_gesture)) open_own_window(uri);
       return true;
@@ -146,7 +149,8 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
   facts.view_shows_service = committed_uri_ && page::web_origin(*committed_uri_) ==
                                                    page::web_origin(app_.behaviour.service_origin);
   facts.document_view = options_.document;
-  facts.opened_empty = page_opened_ && !committed_uri_;
+  // A window the page opened blank, to fill once its document is ready.
+  facts.opened_empty = page_opened_ && (!committed_uri_ || *committed_uri_ == "about:blank");
   facts.user_pressed = recent_unused_press();
   switch (page::decide_response(facts)) {
     case page::ResponseChoice::Show:
@@ -169,8 +173,7 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
     }
     case page::ResponseChoice::ShowAsDocument: {
       const char* filename = webkit_uri_response_get_suggested_filename(response);
-      become_document(page::document_title(filename != nullptr ? filename : "",
-                                           address != nullptr ? address : ""));
+      become_document(filename != nullptr ? filename : "", address != nullptr ? address : "");
       return false;
     }
     case page::ResponseChoice::Download:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "glib/object_owner.h"
+#include "page/response_decision.h"
 #include "shell/application_state.h"
 #include "shell/image_paste.h"
 #include "shell/page_bridge.h"
@@ -30,6 +31,10 @@ glib::ObjectOwner<WebKitWebView> new_view(ApplicationState& app,
   } else {
     auto settings = glib::adopt_object(webkit_settings_new());
     webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
+    // The engine's own pop-up blocker forgets a click across a network task,
+    // so a page that fetches a document and then opens it would get nothing.
+    // Our one-window-per-press rule decides instead.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
     view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(app),
                         "user-content-manager", content_manager.get(), "settings", settings.get(),
                         nullptr);
@@ -236,10 +241,16 @@ void ViewOwner::open_document_window(const std::string& uri, const std::string& 
 }
 
 // A window the page opened shows a document: it is titled and keyed as one.
-void ViewOwner::become_document(const std::string& title) {
+void ViewOwner::become_document(const std::string& filename, const std::string& uri) {
   options_.document = true;
-  options_.title = title;
-  if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+  options_.title = page::document_title(filename, uri);
+  if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+  if (!page::titled_by_content(filename, uri) || document_name_) return;
+  document_name_ =
+      std::make_unique<DocumentName>(view_, [this, filename, uri](const std::string& written) {
+        options_.title = page::document_title(filename, uri, written);
+        if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+      });
 }
 
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {

@@ -18,6 +18,7 @@
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
+#include "shell/document_name.h"
 #include "shell/downloads_bar.h"
 #include "shell/file_drops.h"
 #include "shell/find_bar.h"
@@ -56,6 +57,8 @@ class ViewOwner {
   // while a load is being decided or in progress the view's own URI may
   // already name the next one.
   const std::optional<std::string>& committed_uri() const { return committed_uri_; }
+  // A document window's title; empty in every other window.
+  std::string document_title() const { return options_.document ? options_.title : ""; }
   // The main window's downloads bar; null in every other window.
   DownloadsBar* downloads_bar() const { return downloads_bar_.get(); }
 
@@ -114,7 +117,7 @@ class ViewOwner {
   bool carry_out_navigation(WebKitNavigationAction* action, Route route);
   bool decide_response(WebKitResponsePolicyDecision* decision);
   void hand_to_desktop(const std::string& uri);
-  void become_document(const std::string& title);
+  void become_document(const std::string& filename, const std::string& uri);
   void ask_then_hand_out(const std::string& uri);
   static void question_answered_cb(GtkDialog*, gint, gpointer);
 
@@ -216,6 +219,8 @@ class ViewOwner {
   std::unique_ptr<SiteBar> site_bar_;
   // The page hidden to the engine while no part of the window shows.
   std::unique_ptr<CoverWatch> cover_watch_;
+  // A document the page made, named once it has loaded.
+  std::unique_ptr<DocumentName> document_name_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window

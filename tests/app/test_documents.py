@@ -14,6 +14,7 @@ from test_print import (choose_print_to_file_and_print, documents_folder,  # noq
                         pdf_text)
 
 QUOTE = small_pdf(["Presupuesto 4242"])
+BILL = small_pdf(["Factura 77"], title="Factura 77")
 
 PAGE = """<!doctype html><title>Aplicación</title><body style="margin:0">
 <style>a, button, input { position: fixed; left: 0; width: 300px; height: 40px; display: block }
@@ -28,6 +29,45 @@ function report(value) {
   fetch("/report", {method: "POST", body: JSON.stringify(value)});
 }
 addEventListener("load", () => report({loaded: true}));
+</script></body>"""
+
+
+# A page that makes its PDF itself and opens it: one already at hand at the
+# press, one fetched first, one in a window opened blank beforehand, and one
+# opened long after the press, and one on load, which no one asked for.
+MADE = """<!doctype html><title>Aplicación</title><body style="margin:0">
+<style>button { position: fixed; left: 0; width: 300px; height: 40px; display: block }</style>
+<button style="top:0" onclick="report({ready: String(window.open(readyAddress) !== null)})">
+  lista</button>
+<button style="top:60px" onclick="fetched()">tras pedirla</button>
+<button style="top:120px" onclick="blankFirst()">vacía primero</button>
+<button style="top:180px" onclick="late()">tarde</button>
+<script>
+function report(value) {
+  fetch("/report", {method: "POST", body: JSON.stringify(value)});
+}
+async function made() {
+  const answer = await fetch("/factura?lenta");
+  return URL.createObjectURL(await answer.blob());
+}
+async function fetched() {
+  const address = await made();
+  report({fetched: String(window.open(address) !== null)});
+}
+async function blankFirst() {
+  const blank = window.open("", "_blank");
+  const address = await made();
+  blank.location = address;
+  report({blank_first: String(blank !== null)});
+}
+function late() {
+  setTimeout(() => report({late: String(window.open(readyAddress) !== null)}), 3000);
+}
+let readyAddress = "";
+addEventListener("load", async () => {
+  readyAddress = await made();
+  report({unasked: String(window.open(readyAddress) !== null)});
+});
 </script></body>"""
 
 
@@ -99,6 +139,51 @@ class DocumentsTest(unittest.TestCase):
             wait_until(lambda: len([r for r in session.service.reports if "state" in r]) == 2, 10,
                        what="the page's state")
             self.assertEqual(len(session.service.requests_for("/")), 1)
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
+    def test_documents_the_page_makes_open_as_documents(self):
+        with Session() as session:
+            session.service.page = MADE
+
+            def slow_bill(request):
+                time.sleep(0.5)  # longer than the engine keeps a press across a fetch
+                return 200, [("Content-Type", "application/pdf")], BILL
+            session.service.routes["/factura"] = slow_bill
+            program = session.start_program()
+            window = session.window_of(program)
+            # Opened on load, without a press: refused.
+            self.assertEqual(session.service.wait_for_report("unasked"), {"unasked": "false"})
+            time.sleep(2.5)  # the load's own press-free time passes
+            self.assertEqual([w.id for w in session.windows_of(program)], [window.id])
+
+            for y, key in ((20, "ready"), (80, "fetched"), (140, "blank_first")):
+                session.click(window, 150, y)
+                document = session.new_window(program, [window], what=f"the {key} document")
+                self.assertEqual(session.service.wait_for_report(key), {key: "true"})
+                wait_until(lambda: session.title(document) == "Factura 77", 10,
+                           what=f"the {key} document's title")
+                time.sleep(1)
+                if key == "fetched":
+                    # Ctrl+S keeps it under its title, the file having no name.
+                    session.focus(document)
+                    session.key("ctrl+s")
+                    saved = os.path.join(session.home, "Downloads", "Factura 77.pdf")
+                    wait_until(lambda: os.path.exists(saved), 20, what="the saved copy")
+                    with open(saved, "rb") as f:
+                        self.assertEqual(f.read(), BILL)
+                # A document's window: Escape closes it.
+                session.focus(document)
+                session.key("Escape")
+                wait_until(lambda: [w.id for w in session.windows_of(program)] == [window.id],
+                           10, what=f"the {key} document's window to close")
+                time.sleep(2.5)  # the press is spent and old
+
+            # Opened 3 s after the press: refused.
+            session.click(window, 150, 200)
+            self.assertEqual(session.service.wait_for_report("late", timeout=10),
+                             {"late": "false"})
+            self.assertEqual([w.id for w in session.windows_of(program)], [window.id])
             session.close(window)
             self.assertEqual(program.wait(30), 0)
 

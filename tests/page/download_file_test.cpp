@@ -149,4 +149,13 @@ TEST(DownloadMessages, NameTheFile) {
   EXPECT_NE(page::download_failed_message("corte.bin").body.find("«corte.bin»"), std::string::npos);
 }
 
+TEST(DocumentFileName, TheTitleAsAPdf) {
+  for (auto [title, expected] : {std::pair{"Factura 77", "Factura 77.pdf"},
+                                 {"Factura 77.PDF", "Factura 77.PDF"},
+                                 {"pdf", "pdf.pdf"},
+                                 {"", ""}}) {
+    EXPECT_EQ(page::document_file_name(title), expected) << title;
+  }
+}
+
 }  // namespace

@@ -105,12 +105,34 @@ TEST(DocumentTitle, FileNameElseAddress) {
       {"", "http://h/docs/100%25.pdf", "100%.pdf"},
       {"", "http://h/docs/roto%2.pdf", "roto%2.pdf"},
       {"", "http://h/docs/a%0Ab.pdf", "ab.pdf"},
-      {"", "blob:http://h/4f1c-9a", "4f1c-9a"},
+      {"", "blob:http://h/4f1c-9a", "Documento sin título"},
+      {"Factura 7.pdf", "blob:http://h/4f1c-9a", "Factura 7.pdf"},
       {"", "http://h/", "http://h/"},
       {"\x01", "http://h/x.pdf", "x.pdf"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(page::document_title(c.filename, c.uri), c.expected) << c.uri;
+  }
+}
+
+// A document the page made is named by what is written in it.
+TEST(DocumentTitle, AMadeDocumentByItsWrittenTitle) {
+  const struct {
+    const char* filename;
+    const char* uri;
+    const char* written;
+    bool by_content;
+    const char* expected;
+  } cases[] = {
+      {"", "blob:http://h/4f1c-9a", "Factura 77", true, "Factura 77"},
+      {"", "BLOB:http://h/4f1c-9a", "Fac\ttura", true, "Factura"},
+      {"", "blob:http://h/4f1c-9a", "  ", true, "Documento sin título"},
+      {"F.pdf", "blob:http://h/4f1c-9a", "Factura 77", false, "F.pdf"},
+      {"", "http://h/docs/f.pdf", "Factura 77", false, "f.pdf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page::titled_by_content(c.filename, c.uri), c.by_content) << c.uri;
+    EXPECT_EQ(page::document_title(c.filename, c.uri, c.written), c.expected) << c.written;
   }
 }
 
