@@ -2,9 +2,9 @@
 
 #include <poppler.h>
 
-#include "glib/bytes_owner.h"
 #include "glib/error_owner.h"
 #include "glib/string_owner.h"
+#include "shell/resource_data.h"
 
 namespace shell {
 namespace {
@@ -39,15 +39,11 @@ void DocumentName::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, g
 }
 
 void DocumentName::document_data_cb(GObject* resource, GAsyncResult* result, gpointer data) {
-  glib::ErrorOwner error;
-  gsize length = 0;
-  guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
-                                                      &length, error.out());
-  glib::BytesOwner pdf(bytes != nullptr ? g_bytes_new_take(bytes, length) : nullptr);
+  ResourceData pdf = finish_resource_data(resource, result);
   // Cancelled: the part is gone.
-  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  if (pdf.cancelled) return;
   auto* name = static_cast<DocumentName*>(data);
-  if (pdf) name->named_(written_title(pdf.get()));
+  if (pdf.bytes) name->named_(written_title(pdf.bytes.get()));
 }
 
 }  // namespace shell

@@ -5,12 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "glib/bytes_owner.h"
-#include "glib/error_owner.h"
 #include "page/print_file.h"
 #include "page/print_subject.h"
 #include "shell/pdf_print.h"
 #include "shell/print_settings.h"
+#include "shell/resource_data.h"
 
 namespace shell {
 namespace {
@@ -232,16 +231,12 @@ void ViewPrinting::fetch_document() {
 }
 
 void ViewPrinting::document_data_cb(GObject* resource, GAsyncResult* result, gpointer data) {
-  glib::ErrorOwner error;
-  gsize length = 0;
-  guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
-                                                      &length, error.out());
-  glib::BytesOwner pdf(bytes != nullptr ? g_bytes_new_take(bytes, length) : nullptr);
+  ResourceData pdf = finish_resource_data(resource, result);
   // Cancelled: the part is gone.
-  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  if (pdf.cancelled) return;
   auto* printing = static_cast<ViewPrinting*>(data);
   printing->fetching_.reset();
-  if (pdf && printing->window() != nullptr) printing->print_document(pdf.get());
+  if (pdf.bytes && printing->window() != nullptr) printing->print_document(pdf.bytes.get());
 }
 
 void ViewPrinting::print_document(GBytes* pdf) {
