@@ -49,7 +49,7 @@ std::string document_title(std::string_view disposition_filename, std::string_vi
                            std::string_view written_title) {
   std::string named = without_controls(disposition_filename);
   if (!named.empty()) return named;
-  if (uri_scheme(uri) == "blob") {
+  if (titled_by_content(disposition_filename, uri)) {
     std::string written = without_controls(written_title);
     if (written.find_first_not_of(' ') != std::string::npos) return written;
     return std::string(texts::UNTITLED_DOCUMENT);

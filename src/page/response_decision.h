@@ -41,8 +41,8 @@ ResponseChoice decide_response(const ResponseFacts& facts);
 // A document window's title: the file name the server gave, else the last
 // segment of the address's path, percent-decoded; the address itself when
 // both are empty. A document the page made (a blob: address, whose last
-// segment is a random name) is titled by the title written in it, else by a
-// plain word. Control characters are dropped.
+// segment is a random name) is titled by the title written in it, else as
+// untitled. Control characters are dropped.
 std::string document_title(std::string_view disposition_filename, std::string_view uri,
                            std::string_view written_title = {});
 
