@@ -5,7 +5,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import Session, wait_until  # noqa: E402
+from harness import FOCUS_REPORTER, Session, wait_until  # noqa: E402
 
 OBJECTING = """<!doctype html><title>sin guardar</title><body>
 <textarea style="position:fixed;top:0;left:0;width:400px;height:100px"></textarea>
@@ -16,13 +16,13 @@ OBJECTING = """<!doctype html><title>sin guardar</title><body>
 addEventListener("beforeunload", (event) => { event.preventDefault(); event.returnValue = "x"; });
 addEventListener("load", () => navigator.sendBeacon("/report", JSON.stringify({loaded: 1})));
 addEventListener("pagehide", () => navigator.sendBeacon("/report", JSON.stringify({left: 1})));
-</script></body>"""
+</script></body>""" + FOCUS_REPORTER
 
 HANGING = """<!doctype html><title>colgada</title><body>
 <textarea style="position:fixed;top:0;left:0;width:400px;height:100px"></textarea>
 <script>addEventListener("beforeunload", () => { for (;;) {} });
 addEventListener("load", () => navigator.sendBeacon("/report", JSON.stringify({loaded: 1})));
-</script></body>"""
+</script></body>""" + FOCUS_REPORTER
 
 
 class ClosingTest(unittest.TestCase):
@@ -33,7 +33,7 @@ class ClosingTest(unittest.TestCase):
         # The engine asks before leaving only a page the user has touched:
         # the click must land on the loaded page.
         session.service.wait_for_report("loaded")
-        session.click(window, 100, 50)
+        session.click_field(window, 100, 50)
         session.type_text("Ventana abatible")
         return program, window
 

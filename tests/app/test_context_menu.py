@@ -9,7 +9,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import ORIGIN, MockService, Session, wait_until  # noqa: E402
+from harness import FOCUS_REPORTER, ORIGIN, MockService, Session, wait_until  # noqa: E402
 
 # Another site on loopback, served for the download from it.
 ELSEWHERE = "http://127.0.0.2:8099"
@@ -31,7 +31,7 @@ textarea{{position:fixed;left:400px;top:0;width:300px;height:100px}}
 <textarea></textarea>
 <button style="position:fixed;left:400px;top:300px"
   onclick="report({{field: document.querySelector('textarea').value}})">campo</button>
-<script>{REPORT_JS}</script></body></html>"""
+<script>{REPORT_JS}</script></body></html>""" + FOCUS_REPORTER
 
 INVOICE_PAGE = f"""<!doctype html><title>factura</title><script>{REPORT_JS}
 report({{invoice: location.pathname}});
@@ -126,7 +126,7 @@ class ContextMenuTest(unittest.TestCase):
                 self.assertEqual(clipboard(session), b"Texto")
 
                 # A field: select all, cut, paste back.
-                session.click(window, 550, 50)
+                session.click_field(window, 550, 50)
                 session.type_text("puerta corredera")
                 self.choose(session, program, window, 550, 50, "s")
                 self.choose(session, program, window, 550, 50, "t")
@@ -193,9 +193,9 @@ class ContextMenuTest(unittest.TestCase):
     def field(self, session, window):
         count = len(session.service.reports)
         session.click(window, 430, 310)
-        return wait_until(lambda: len(session.service.reports) > count and
-                          session.service.reports[-1].get("field") is not None and
-                          session.service.reports[-1], 10, what="the field")["field"]
+        return wait_until(lambda: next((r for r in session.service.reports[count:]
+                                        if r.get("field") is not None), None),
+                          10, what="the field")["field"]
 
 
 if __name__ == "__main__":

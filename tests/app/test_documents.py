@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import Session, wait_until  # noqa: E402
+from harness import FOCUS_REPORTER, Session, wait_until  # noqa: E402
 from small_pdf import small_pdf  # noqa: E402
 from test_print import (choose_print_to_file_and_print, documents_folder,  # noqa: E402
                         pdf_text)
@@ -29,7 +29,7 @@ function report(value) {
   fetch("/report", {method: "POST", body: JSON.stringify(value)});
 }
 addEventListener("load", () => report({loaded: true}));
-</script></body>"""
+</script></body>""" + FOCUS_REPORTER
 
 
 # A page that makes its PDF itself and opens it: one already at hand at the
@@ -85,7 +85,7 @@ class DocumentsTest(unittest.TestCase):
             program = session.start_program()
             window = session.window_of(program)
             session.service.wait_for_report("loaded")
-            session.click(window, 150, 20)
+            session.click_field(window, 150, 20)
             session.type_text("borrador 1")
 
             # The link opens the document beside; the page keeps what was typed.

@@ -6,7 +6,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import ORIGIN, Session, wait_until  # noqa: E402
+from harness import FOCUS_REPORTER, ORIGIN, Session, wait_until  # noqa: E402
 
 # Another origin on loopback; nothing listens there and nothing is fetched.
 ELSEWHERE = "http://127.0.0.2:8099"
@@ -34,7 +34,7 @@ addEventListener("message", (event) => {{
   if (typeof event.data === "string") report({{message: event.data, from: event.origin}});
 }});
 addEventListener("pagehide", () => navigator.sendBeacon("/report", JSON.stringify({{left: 1}})));
-</script></body></html>"""
+</script></body></html>""" + FOCUS_REPORTER
 
 POPUP = """<!doctype html><title>emergente</title><body><script>
 fetch("/report", {method: "POST", body: JSON.stringify({popup_has_opener: !!window.opener})});
@@ -54,7 +54,7 @@ class LinksTest(unittest.TestCase):
             window = session.window_of(program)
             wait_until(lambda: session.service.requests_for("/"), 30, what="the page")
             time.sleep(1)
-            session.click(window, 550, 50)
+            session.click_field(window, 550, 50)
             session.type_text("Puerta corredera 2 hojas")
 
             # (A script's window.open on another site is a window of ours:

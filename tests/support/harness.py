@@ -24,6 +24,14 @@ from Xlib.ext import xtest
 PROGRAM = os.environ.get("VIDRANA_TEST_PROGRAM", "")
 ORIGIN = os.environ.get("VIDRANA_TEST_ORIGIN", "http://127.0.0.1:47831")
 HERE = os.path.dirname(os.path.abspath(__file__))
+# For a page whose fields a test types into: the page says when a text field
+# takes the focus. The engine queues keys apart from the pointer's events, so
+# a key typed straight after a click may reach the page before the click does.
+FOCUS_REPORTER = """<script>addEventListener("focusin", (event) => {
+  if (event.target.matches("input, textarea")) {
+    fetch("/report", {method: "POST", body: JSON.stringify({field_focused: event.target.tagName})});
+  }
+});</script>"""
 DESKTOP_USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
                       "(KHTML, like Gecko) Chrome/126.0.0.0 Safari/537.36 VidranaDesktop/1.0")
 
@@ -231,6 +239,11 @@ class MockService:
         with self.lock:
             return [r for r in self.requests if r["path"].split("?", 1)[0] == path]
 
+    def focus_reports(self):
+        """How many times a field took the focus (see FOCUS_REPORTER)."""
+        with self.lock:
+            return len([r for r in self.reports if isinstance(r, dict) and "field_focused" in r])
+
     def wait_for_report(self, key, timeout=30):
         def find():
             with self.lock:
@@ -390,6 +403,14 @@ class Session(contextlib.ExitStack):
         window under it is the active one."""
         xtest.fake_input(self.display, X.MotionNotify, x=1, y=1)
         self.display.sync()
+
+    def click_field(self, window, x, y):
+        """Clicks a text field of a page that carries FOCUS_REPORTER and waits
+        until the page says a field has taken the focus."""
+        seen = self.service.focus_reports()
+        self.click(window, x, y)
+        wait_until(lambda: self.service.focus_reports() > seen, 10,
+                   what="the field to take the focus")
 
     def click(self, window, x, y, button=1):
         """A press and release at (x, y) of the window's content."""
