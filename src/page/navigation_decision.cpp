@@ -73,6 +73,11 @@ std::optional<std::string> web_origin(std::string_view uri) {
   return origin;
 }
 
+std::optional<std::string> made_document_origin(std::string_view uri) {
+  if (uri_scheme(uri) != "blob") return std::nullopt;
+  return web_origin(uri.substr(uri.find(':') + 1));
+}
+
 NavigationChoice decide_navigation(const NavigationRequest& request) {
   std::optional<std::string> scheme = uri_scheme(request.uri);
   bool new_window = request.kind == NavigationKind::NewWindow;

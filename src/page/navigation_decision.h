@@ -47,4 +47,8 @@ std::optional<std::string> uri_scheme(std::string_view uri);
 // the address is not http or https with a host.
 std::optional<std::string> web_origin(std::string_view uri);
 
+// The origin a blob: address belongs to ("blob:https://host/uuid"); nothing
+// for any other address.
+std::optional<std::string> made_document_origin(std::string_view uri);
+
 }  // namespace page

@@ -15,6 +15,7 @@ bool is_gateway_error(unsigned status) { return status == 502 || status == 503 |
 
 ResponseChoice decide_response(const ResponseFacts& facts) {
   if (!facts.main_frame_main_resource) return ResponseChoice::Show;
+  if (facts.moves_top_unasked) return ResponseChoice::Refuse;
   if (facts.from_service && is_gateway_error(facts.http_status)) {
     return ResponseChoice::ShowThenRetry;
   }

@@ -17,7 +17,10 @@ struct ResponseFacts {
   bool view_shows_service = false;       // the view's committed page is on the service origin
   bool document_view = false;            // the view is a document window of ours
   bool opened_empty = false;             // a window the page opened, with nothing shown yet
-  bool user_pressed = false;             // a recent press of the user's in the view, unused
+  bool user_pressed = false;             // the asking frame holds a fresh press of the user's
+  // The navigation it answers would move the whole window to another site
+  // without the service or the user asking (moves_top_unasked).
+  bool moves_top_unasked = false;
 };
 
 enum class ResponseChoice {
@@ -26,8 +29,11 @@ enum class ResponseChoice {
   ShowThenRetry,   // shown as the server sent it, and loaded again by itself (a gateway error)
   ShowBeside,      // a document for the engine's viewer: in a window of its own, the page kept
   ShowAsDocument,  // the same, in the window it reaches, which becomes a document window
+  Refuse,          // nothing is shown; the page stays as it was
 };
 
+// Refuse: a top document another site's frame asked for without a press of
+// its own; this comes first, since nothing of it is the user's.
 // Download: the top document cannot be shown or is sent as an attachment.
 // ShowThenRetry: a 502, 503 or 504 top document of the service; this comes
 // first, since a gateway's error body is never a file the user asked for.

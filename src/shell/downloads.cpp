@@ -360,10 +360,20 @@ void download_started_cb(WebKitWebContext* /*context*/, WebKitDownload* download
   }
   // A download with no view is one the program itself started for the user.
   state->user_gesture = true;
+  bool for_user = std::erase_if(app->downloads.for_user,
+                                [&](const auto& started) { return started.get() == download; }) > 0;
   if (WebKitWebView* view = webkit_download_get_web_view(download)) {
     if (ViewOwner* owner = owner_of_view(*app, view)) {
-      state->site = page::web_origin(owner->committed_uri().value_or("")).value_or("");
-      state->user_gesture = owner->take_user_gesture();
+      // Credited to the document that asked, as its referrer names it; else
+      // to where the file comes from, else to the page shown.
+      std::optional<std::string> asker;
+      if (WebKitURIRequest* request = webkit_download_get_request(download)) {
+        asker = asker_of(request);
+      }
+      state->site = asker.value_or(
+          page::web_origin(state->uri)
+              .value_or(page::web_origin(owner->committed_uri().value_or("")).value_or("")));
+      state->user_gesture = for_user || owner->take_press_of(asker);
       state->document_title = owner->document_title();
     }
   }
@@ -383,7 +393,14 @@ void install_downloads(ApplicationState& app) {
   g_signal_connect(app.web_context, "download-started", G_CALLBACK(download_started_cb), &app);
 }
 
+void download_for_user(ApplicationState& app, WebKitWebView* view, const std::string& uri) {
+  // The context keeps the download running; the reference handed back is ours.
+  app.downloads.for_user.push_back(
+      glib::adopt_object(webkit_web_view_download_uri(view, uri.c_str())));
+}
+
 void abandon_downloads(ApplicationState& app) {
+  app.downloads.for_user.clear();
   app.downloads.progress_tick.reset();
   publish_launcher_fraction(app, std::nullopt);
   // Settled here, not when the engine reports back: the process may end first.

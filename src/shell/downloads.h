@@ -27,7 +27,7 @@ struct InFlightDownload {
   ApplicationState* app;
   glib::ObjectOwner<WebKitDownload> download;
   std::uint64_t id = 0;
-  // The origin of the page that started it, and whether the user did.
+  // The origin of the document that started it, and whether the user did.
   std::string site;
   bool user_gesture = false;
   // Waiting for the user's answer about the site's automatic downloads.
@@ -67,10 +67,17 @@ struct Downloads {
   // shown download runs.
   glib::SourceOwner progress_tick;
   std::optional<double> launcher_fraction;  // as last published; none: hidden
+  // Started by the program at the user's word (Ctrl+S, the context menu),
+  // until the engine reports them started.
+  std::vector<glib::ObjectOwner<WebKitDownload>> for_user;
 };
 
 // Main thread only; once, before any download can start.
 void install_downloads(ApplicationState& app);
+
+// A download the user asked the program for, of `uri` as `view` would
+// fetch it: it needs no press of the page's.
+void download_for_user(ApplicationState& app, WebKitWebView* view, const std::string& uri);
 
 // Cancels every download in flight and removes what it wrote.
 void abandon_downloads(ApplicationState& app);

@@ -5,12 +5,11 @@
 #include <string>
 
 #include "glib/string_owner.h"
-#include "shell/webkit_owners.h"
+#include "shell/frame_world.h"
 
 namespace shell {
 namespace {
 
-constexpr const char* FRAME_LINKS_WORLD = "vidrana-frame-links";
 constexpr const char* FRAME_LINKS_HANDLER = "frameLink";
 // The navigation follows its click at once; a click told long before is one
 // the page cancelled.
@@ -19,15 +18,7 @@ constexpr gint64 CLICK_VALID_US = G_USEC_PER_SEC;
 }  // namespace
 
 FrameLinks::FrameLinks(WebKitUserContentManager* manager) : manager_(manager) {
-  std::string signal = std::string("script-message-received::") + FRAME_LINKS_HANDLER;
-  g_signal_connect(manager_, signal.c_str(), G_CALLBACK(told_cb), this);
-  webkit_user_content_manager_register_script_message_handler_in_world(
-      manager_, FRAME_LINKS_HANDLER, FRAME_LINKS_WORLD);
-  std::string source(FRAME_LINKS_SCRIPT);
-  UserScriptOwner script(webkit_user_script_new_for_world(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, FRAME_LINKS_WORLD, nullptr, nullptr));
-  webkit_user_content_manager_add_script(manager_, script.get());
+  add_frame_script(manager_, FRAME_LINKS_HANDLER, FRAME_LINKS_SCRIPT, G_CALLBACK(told_cb), this);
 }
 
 FrameLinks::~FrameLinks() { g_signal_handlers_disconnect_by_data(manager_, this); }

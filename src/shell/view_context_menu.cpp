@@ -11,6 +11,7 @@
 #include "page/context_menu.h"
 #include "page/navigation_decision.h"
 #include "shell/application_state.h"
+#include "shell/downloads.h"
 #include "shell/view_owner.h"
 
 namespace shell {
@@ -179,8 +180,7 @@ void ViewOwner::carry_out_menu_item(page::MenuItem item, const std::string& uri)
     case page::MenuItem::DownloadLink:
     case page::MenuItem::SaveImage:
       // The shared context's download path names, keeps and tells.
-      // The context keeps the download running; the reference handed back is ours.
-      glib::adopt_object(webkit_web_view_download_uri(view_, uri.c_str()));
+      download_for_user(app_, view_, uri);
       return;
     case page::MenuItem::Print:
       print_page();  // as Ctrl+P

@@ -10,14 +10,12 @@
 #include "config/zoom_file.h"
 #include "glib/object_owner.h"
 #include "shell/application_state.h"
+#include "shell/downloads.h"
 #include "shell/quitting.h"
 #include "shell/view_owner.h"
 
 namespace shell {
 namespace {
-
-// How long after a press what the page starts still counts as the user's.
-constexpr gint64 GESTURE_LIFETIME_US = 2 * G_USEC_PER_SEC;
 
 // A wheel spin or a held key is one change to keep, not one per step.
 constexpr unsigned ZOOM_QUIET_MS = 1000;
@@ -108,7 +106,7 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
     case page::ViewCommand::SaveCopy:
       // The downloads choose where it goes, as for any other file.
       if (committed_uri_) {
-        (void)glib::adopt_object(webkit_web_view_download_uri(view_, committed_uri_->c_str()));
+        download_for_user(app_, view_, *committed_uri_);
       }
       return true;
     case page::ViewCommand::Find:
@@ -140,17 +138,6 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
   return false;
 }
 
-bool ViewOwner::recent_unused_press() const {
-  return last_input_us_ != 0 && g_get_monotonic_time() - last_input_us_ < GESTURE_LIFETIME_US &&
-         activation_.last_input != activation_.consumed;
-}
-
-bool ViewOwner::take_user_gesture() {
-  bool recent =
-      last_input_us_ != 0 && g_get_monotonic_time() - last_input_us_ < GESTURE_LIFETIME_US;
-  return page::consume_user_activation(activation_, recent);
-}
-
 // A key the page left alone comes back from the view as a copy, which the
 // view waits for. Should the focus have moved meanwhile, the copy is still
 // the view's: otherwise it would drop the next key the user types there.
@@ -178,7 +165,7 @@ gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gp
     page::ViewCommand in_bar = page::find_bar_command(event->keyval, modifiers);
     if (in_bar != page::ViewCommand::None) return owner->carry_out_command(in_bar);
   } else {
-    page::note_user_input(owner->activation_);
+    owner->activation_->note_press();
   }
   return owner->carry_out_command(owner->options_.document
                                       ? page::document_command_for_key(event->keyval, modifiers)
@@ -197,8 +184,7 @@ gboolean ViewOwner::window_state_cb(GtkWidget* /*window*/, GdkEventWindowState* 
 gboolean ViewOwner::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
-  page::note_user_input(owner->activation_);
-  owner->last_input_us_ = g_get_monotonic_time();
+  owner->activation_->note_press();
   return owner->carry_out_command(page::command_for_button(event->button));
 }
 

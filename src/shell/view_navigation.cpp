@@ -40,6 +40,15 @@ std::string disposition_of(WebKitURIResponse* response) {
 
 }  // namespace
 
+bool ViewOwner::take_press_of(const std::optional<std::string>& asker) {
+  return activation_->spend(page::ActivationUse::FramePress, false, asker, top_origin());
+}
+
+// A window whose opener has yet to fill it shows no web page of its own.
+std::optional<std::string> ViewOwner::top_origin() const {
+  return committed_uri_ ? page::web_origin(*committed_uri_) : std::nullopt;
+}
+
 void ViewOwner::hand_to_desktop(const std::string& uri) {
   auto context = glib::adopt_object(G_APP_LAUNCH_CONTEXT(
       gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view_)))));
@@ -87,7 +96,8 @@ void ViewOwner::question_answered_cb(GtkDialog* /*dialog*/, gint response, gpoin
 // request to create it; only the second one spends the user's click.
 bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route) {
   bool new_window = route != Route::Navigation;
-  const char* requested = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
+  const char* requested = webkit_uri_request_get_uri(uri_request);
   std::string uri = requested != nullptr ? requested : "";
   page::NavigationRequest request;
   request.uri = uri;
@@ -105,25 +115,33 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
   request.within_frame =
       route == Route::Navigation && request.link_clicked && frame_links_->take(uri);
   page::NavigationChoice choice = page::decide_navigation(request);
+  std::optional<std::string> top = top_origin();
+  auto spend_gesture = [&] {
+    return activation_->spend(page::ActivationUse::EngineGesture, request.user_gesture, {}, top);
+  };
   switch (choice) {
     case page::NavigationChoice::Follow:
+      // Should it be the top's, its answer tells whether it may move the
+      // window (decide_response).
+      if (route == Route::Navigation) activation_->note_navigation(action, top);
       return false;
     case page::NavigationChoice::OpenWindow:
-      // One window per click, as browsers' pop-up rules have it. A press
-      // still fresh counts where the engine lost it: the page awaited a
-      // fetch before it opened what the user asked for.
+      // One window per click, as browsers' pop-up rules have it: the
+      // engine's gesture, which is the asking frame's own, or a fresh press
+      // where the service's page awaited a fetch before it opened what the
+      // user asked for.
       if (route != Route::CreateWindow) return false;
-      return !page::consume_user_activation(activation_,
-                                            request.user_gesture || recent_unused_press());
+      return !activation_->spend(page::ActivationUse::NewWindow, request.user_gesture,
+                                 asker_of(uri_request), top);
     case page::NavigationChoice::OpenOwnWindow:
-      if (page::consume_user_activation(activation_, request.user_gesture)) open_own_window(uri);
+      if (spend_gesture()) open_own_window(uri);
       return true;
     case page::NavigationChoice::OpenWithDesktop:
       // Reaching another application takes the user's click, once.
-      if (page::consume_user_activation(activation_, request.user_gesture)) hand_to_desktop(uri);
+      if (spend_gesture()) hand_to_desktop(uri);
       return true;
     case page::NavigationChoice::AskThenOpen:
-      if (page::consume_user_activation(activation_, request.user_gesture)) ask_then_hand_out(uri);
+      if (spend_gesture()) ask_then_hand_out(uri);
       return true;
     case page::NavigationChoice::Refuse:
       return true;
@@ -151,8 +169,16 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
   facts.document_view = options_.document;
   // A window the page opened blank, to fill once its document is ready.
   facts.opened_empty = page_opened_ && (!committed_uri_ || *committed_uri_ == "about:blank");
-  facts.user_pressed = recent_unused_press();
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
+  std::optional<std::string> asker = asker_of(request);
+  facts.user_pressed =
+      activation_->allows(page::ActivationUse::FramePress, false, asker, top_origin());
+  facts.moves_top_unasked =
+      activation_->refuses_top_answer(request, facts.main_frame_main_resource);
   switch (page::decide_response(facts)) {
+    case page::ResponseChoice::Refuse:
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      return true;
     case page::ResponseChoice::Show:
       return false;
     case page::ResponseChoice::ShowThenRetry: {
@@ -163,7 +189,7 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
       return false;
     }
     case page::ResponseChoice::ShowBeside: {
-      (void)take_user_gesture();  // the press opens this one window
+      (void)take_press_of(asker);  // the press opens this one window
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       std::string uri = address != nullptr ? address : "";
       const char* filename = webkit_uri_response_get_suggested_filename(response);

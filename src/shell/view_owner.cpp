@@ -70,6 +70,7 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   install_image_paste(content_manager);
   file_drops_ = std::make_unique<FileDrops>(view_);
   frame_links_ = std::make_unique<FrameLinks>(content_manager);
+  activation_ = std::make_unique<Activation>(content_manager, app_.behaviour.service_origin);
   // Only the main window has a service page to go back to.
   site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
 
@@ -98,6 +99,7 @@ ViewOwner::~ViewOwner() {
   // Both hold on to the view's signals, and the view holds the manager.
   site_bar_.reset();
   frame_links_.reset();
+  activation_.reset();
 }
 
 void ViewOwner::connect_signals() {

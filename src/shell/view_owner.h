@@ -18,6 +18,7 @@
 #include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
+#include "shell/activation.h"
 #include "shell/document_name.h"
 #include "shell/downloads_bar.h"
 #include "shell/file_drops.h"
@@ -78,11 +79,12 @@ class ViewOwner {
   // A pending zoom level is written now rather than after its quiet time.
   void flush_zoom();
 
-  // Whether what the page starts now follows a press of the user's in this
-  // view that nothing has used yet; using it up.
-  bool take_user_gesture();
-  // The same, without using it up.
-  bool recent_unused_press() const;
+  // Whether what the document `asker` starts now follows a fresh press of
+  // the user's in its frame (or below it) that nothing has used yet; using it
+  // up. An unknown asker has none.
+  bool take_press_of(const std::optional<std::string>& asker);
+  // The origin of the view's top document; none while it shows no web page.
+  std::optional<std::string> top_origin() const;
 
   // A second window of ours whose view is related to this one: same session
   // and web process, so that window.opener works. Built by the one factory.
@@ -198,8 +200,8 @@ class ViewOwner {
   glib::SourceOwner zoom_quiet_;
 
   page::KeyEchoes key_echoes_;
-  page::UserActivation activation_;
-  gint64 last_input_us_ = 0;
+  // The user's presses, which frame each landed in, and what they permit.
+  std::unique_ptr<Activation> activation_;
   // The one question this window may have open; further ones are dropped.
   GtkWidget* question_ = nullptr;
   std::string question_uri_;

@@ -189,4 +189,12 @@ TEST(WebOrigin, NormalisesCaseAndDefaultPorts) {
   EXPECT_EQ(page::web_origin("mailto:a@b"), std::nullopt);
 }
 
+TEST(MadeDocumentOrigin, TheOriginInsideABlobAddress) {
+  EXPECT_EQ(page::made_document_origin("blob:HTTPS://App.Example:443/3f2a-77"),
+            "https://app.example");
+  EXPECT_EQ(page::made_document_origin("blob:null/3f2a"), std::nullopt);
+  EXPECT_EQ(page::made_document_origin("https://app.example/blob"), std::nullopt);
+  EXPECT_EQ(page::made_document_origin("data:text/html,x"), std::nullopt);
+}
+
 }  // namespace

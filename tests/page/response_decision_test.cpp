@@ -89,6 +89,19 @@ TEST(DecideResponse, Table) {
       {"gateway error of the service with a PDF type",
        {true, true, "", 503, true, "application/pdf", true, false, false, true},
        ResponseChoice::ShowThenRetry},
+      // A top document another site's frame asked for without a press.
+      {"a frame's move of the window",
+       {true, true, "", 200, false, "text/html", true, false, false, false, true},
+       ResponseChoice::Refuse},
+      {"a frame's move of the window to an attachment",
+       {true, true, "attachment", 200, false, "", true, false, false, false, true},
+       ResponseChoice::Refuse},
+      {"a frame's move of the window to a gateway error of the service",
+       {true, true, "", 503, true, "text/html", true, false, false, false, true},
+       ResponseChoice::Refuse},
+      {"a frame's own navigation, whatever it asked",
+       {false, true, "", 200, false, "text/html", true, false, false, false, true},
+       ResponseChoice::Show},
   };
   for (const Case& c : cases) EXPECT_EQ(page::decide_response(c.facts), c.expected) << c.name;
 }
