@@ -7,7 +7,7 @@
 #include "page/notification_facility.h"
 #include "process_startup.h"
 #include "setup_application.h"
-#include "shell/application.h"
+#include "shell/app/application.h"
 #include "startup_checks.h"
 
 int main() {

@@ -11,8 +11,8 @@
 #include "feed/feed_poller.h"
 #include "notify/action_notice.h"
 #include "notify/launcher_entry.h"
-#include "shell/page_behaviour.h"
-#include "shell/window.h"
+#include "shell/app/page_behaviour.h"
+#include "shell/app/window.h"
 
 namespace {
 

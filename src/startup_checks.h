@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/application.h"
+#include "shell/app/application.h"
 
 // What the first window needs but the toolkit's start does not: the data
 // directory's check (cookie store included) and the sandbox probe. Started on

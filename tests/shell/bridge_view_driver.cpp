@@ -27,8 +27,8 @@
 #include "glib/error_owner.h"
 #include "glib/object_owner.h"
 #include "glib/string_owner.h"
-#include "shell/application_state.h"
-#include "shell/page_bridge.h"
+#include "shell/app/application_state.h"
+#include "shell/bridge/page_bridge.h"
 
 namespace {
 

@@ -1,0 +1,287 @@
+#include "shell/view/view_owner.h"
+
+#include <algorithm>
+
+#include "glib/object_owner.h"
+#include "page/response_decision.h"
+#include "shell/app/application_state.h"
+#include "shell/app/quitting.h"
+#include "shell/app/web_context.h"
+#include "shell/bridge/page_bridge.h"
+#include "shell/view/image_paste.h"
+
+namespace shell {
+namespace {
+
+constexpr int PAGE_OPENED_WIDTH = 900;
+constexpr int PAGE_OPENED_HEIGHT = 700;
+constexpr int SMALLEST_ENGINE_WINDOW = 100;
+
+// A view of its own, or one related to `related`: the opener's session,
+// settings and web process.
+glib::ObjectOwner<WebKitWebView> new_view(ApplicationState& app,
+                                          const WebViewWindowOptions& options,
+                                          WebKitWebView* related) {
+  auto content_manager = glib::adopt_object(webkit_user_content_manager_new());
+  gpointer view = nullptr;
+  if (related != nullptr) {
+    view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                        content_manager.get(), "settings", webkit_web_view_get_settings(related),
+                        nullptr);
+  } else {
+    auto settings = glib::adopt_object(webkit_settings_new());
+    webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
+    // The engine's own pop-up blocker forgets a click across a network task,
+    // so a page that fetches a document and then opens it would get nothing.
+    // Our one-window-per-press rule decides instead.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+    view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shared_web_context(app),
+                        "user-content-manager", content_manager.get(), "settings", settings.get(),
+                        nullptr);
+  }
+  return glib::adopt_object(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+}
+
+}  // namespace
+
+ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
+                     WebKitWebView* related, bool secondary)
+    : app_(app),
+      options_(options),
+      page_opened_(secondary || related != nullptr),
+      view_reference_(new_view(app, options, related)),
+      view_(view_reference_.get()),
+      printing_(view_, app.plan.data_directory) {
+  serial_ = app_.next_serial++;
+  label_ = page_opened_ ? "popup-" + std::to_string(serial_) : options_.label;
+
+  WebKitUserContentManager* content_manager = webkit_web_view_get_user_content_manager(view_);
+  // The manager, and with it the sender, outlives the view, which holds it: the
+  // sender finds the owner by serial, or no one once it has gone.
+  install_page_bridge(content_manager, app_, [&app = app_, serial = serial_] {
+    ViewOwner* owner = owner_of(app, serial);
+    if (owner == nullptr) return config::RequestSender{"", "", config::content_origin_of({})};
+    std::optional<std::string_view> committed;
+    if (owner->committed_uri()) committed = *owner->committed_uri();
+    return config::RequestSender{owner->label(), owner->label(),
+                                 config::content_origin_of(committed)};
+  });
+
+  install_image_paste(content_manager);
+  file_drops_ = std::make_unique<FileDrops>(view_);
+  frame_links_ = std::make_unique<FrameLinks>(content_manager);
+  activation_ = std::make_unique<Activation>(content_manager, app_.behaviour.service_origin);
+  // Only the main window has a service page to go back to.
+  site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
+
+  {
+    std::lock_guard lock(app_.windows_mutex);
+    app_.windows.push_back(WindowEntry{label_, serial_, nullptr, view_, page_opened_, this});
+  }
+  connect_signals();
+  restore_zoom();
+}
+
+ViewOwner::~ViewOwner() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  if (network_handler_ != 0) {
+    g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
+  }
+  if (question_ != nullptr) gtk_widget_destroy(question_);
+  resend_question_.dismiss();
+  if (leave_dialog_ != nullptr) gtk_widget_destroy(leave_dialog_);
+  if (leave_question_ != nullptr) {
+    webkit_script_dialog_close(leave_question_);
+    webkit_script_dialog_unref(leave_question_);
+  }
+  flush_zoom();
+  find_bar_.reset();
+  // Both hold on to the view's signals, and the view holds the manager.
+  site_bar_.reset();
+  frame_links_.reset();
+  activation_.reset();
+}
+
+void ViewOwner::connect_signals() {
+  // Before the decision: it only notes how the page's answer was asked for.
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(note_response_cb), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), this);
+  g_signal_connect(view_, "create", G_CALLBACK(create_cb), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(tls_failed_cb), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
+  g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
+  gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
+  network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                      G_CALLBACK(network_changed_cb), this);
+}
+
+// Once per view, whatever asks for it and however often.
+void ViewOwner::build_window() {
+  if (window_ != nullptr) return;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+  int width = options_.inner_size.width;
+  int height = options_.inner_size.height;
+  if (page_opened_) {
+    // The size the page asked for with window.open, where it asked for one.
+    // A link or a context-menu item asks for none, and the engine then
+    // reports its smallest window, which no one would want.
+    GdkRectangle requested{};
+    webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_), &requested);
+    bool asked =
+        requested.width > SMALLEST_ENGINE_WINDOW || requested.height > SMALLEST_ENGINE_WINDOW;
+    width = asked ? requested.width : PAGE_OPENED_WIDTH;
+    height = asked ? requested.height : PAGE_OPENED_HEIGHT;
+  }
+  gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
+  if (options_.min_inner_size) {
+    GdkGeometry geometry{};
+    geometry.min_width = options_.min_inner_size->width;
+    geometry.min_height = options_.min_inner_size->height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (options_.centered || page_opened_) {
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  }
+  // Whose page this is, then the find bar, above the view; hidden, they take
+  // no room.
+  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(content), site_bar_->widget(), FALSE, FALSE, 0);
+  find_bar_ = std::make_unique<FindBar>(view_);
+  gtk_box_pack_start(GTK_BOX(content), find_bar_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  // Downloads are the shared context's: the main window, which lives
+  // longest, shows them all, below the page.
+  if (!page_opened_) {
+    downloads_bar_ = std::make_unique<DownloadsBar>();
+    gtk_box_pack_start(GTK_BOX(content), downloads_bar_->widget(), FALSE, FALSE, 0);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), content);
+  cover_watch_ = std::make_unique<CoverWatch>(window_, GTK_WIDGET(view_));
+  // Connected on the window, so that they run before the view sees the key.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(key_released_cb), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(window_state_cb), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(window_destroyed_cb), this);
+  {
+    std::lock_guard lock(app_.windows_mutex);
+    for (WindowEntry& entry : app_.windows) {
+      if (entry.serial == serial_) entry.window = window_;
+    }
+  }
+}
+
+// The window is gone (or never came): the owner leaves the list and goes.
+void ViewOwner::forget_window() {
+  bool main_left = false;
+  {
+    std::lock_guard lock(app_.windows_mutex);
+    std::erase_if(app_.windows, [&](const WindowEntry& entry) { return entry.serial == serial_; });
+    main_left = std::none_of(app_.windows.begin(), app_.windows.end(),
+                             [](const WindowEntry& entry) { return !entry.secondary; });
+  }
+  ApplicationState& app = app_;
+  bool was_main = !page_opened_;
+  delete this;
+  if (was_main && main_left) {
+    app.on_event(RunEvent::ExitRequested);
+    gtk_main_quit();
+    return;
+  }
+  window_closed(app);
+}
+
+// This window's options for a window it opens: no minimum size, centred.
+WebViewWindowOptions ViewOwner::options_for_opened_window() const {
+  WebViewWindowOptions options = options_;
+  options.min_inner_size.reset();
+  options.centered = true;
+  return options;
+}
+
+WebKitWebView* ViewOwner::open_related_window() {
+  ViewOwner* opened = open_view_window(app_, options_for_opened_window(), view_, true);
+  return opened->view();
+}
+
+// Not related to this view: with no opener there is nothing for the two
+// pages to share, and a view of its own keeps its page in a web process of
+// its own, so that one page ending its process does not take both windows.
+void ViewOwner::open_own_window(const std::string& uri) {
+  WebViewWindowOptions options = options_for_opened_window();
+  options.url = Url{uri};
+  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  open_view_window(app_, options, nullptr, true);
+}
+
+// The page that linked to it stays as it was: the document gets a window of
+// its own. A related view is loaded and shown here, since no "ready-to-show"
+// comes for a view the page did not ask for.
+void ViewOwner::open_document_window(const std::string& uri, const std::string& title,
+                                     bool related) {
+  WebViewWindowOptions options = options_for_opened_window();
+  options.url = Url{uri};
+  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  options.title = title;
+  options.document = true;
+  if (!related) {
+    open_view_window(app_, options, nullptr, true);
+    return;
+  }
+  ViewOwner* opened = open_view_window(app_, options, view_, true);
+  webkit_web_view_load_uri(opened->view(), uri.c_str());
+  opened->build_window();
+  gtk_widget_show_all(opened->window());
+}
+
+// A window the page opened shows a document: it is titled and keyed as one.
+void ViewOwner::become_document(const std::string& filename, const std::string& uri) {
+  options_.document = true;
+  options_.title = page::document_title(filename, uri);
+  if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+  if (!page::titled_by_content(filename, uri) || document_name_) return;
+  document_name_ =
+      std::make_unique<DocumentName>(view_, [this, filename, uri](const std::string& written) {
+        options_.title = page::document_title(filename, uri, written);
+        if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+      });
+}
+
+ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {
+  for (const WindowEntry& entry : app.windows) {
+    if (entry.serial == serial) return entry.owner;
+  }
+  return nullptr;
+}
+
+ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view) {
+  for (const WindowEntry& entry : app.windows) {
+    if (entry.view == view) return entry.owner;
+  }
+  return nullptr;
+}
+
+ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
+                            WebKitWebView* related, bool secondary) {
+  auto* owner = new ViewOwner(app, options, related, secondary);
+  if (related != nullptr) return owner;  // its window comes with "ready-to-show"
+  // Load first: the request travels while the window is made. And before
+  // showing: shown before its first load, the view's web process is taken for
+  // one without a visible page, and the engine then pings it over IPC 20 s
+  // after the load and again after every doubled interval, waking both
+  // processes while the page sits idle in plain view.
+  webkit_web_view_load_uri(owner->view(), options.url.text.c_str());
+  owner->build_window();
+  gtk_widget_show_all(owner->window());
+  return owner;
+}
+
+}  // namespace shell

@@ -1,0 +1,240 @@
+#pragma once
+
+// Inside the shell only: the one owner of each web view and its window.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glib/object_owner.h"
+#include "glib/source_owner.h"
+#include "page/context_menu.h"
+#include "page/key_command.h"
+#include "page/key_echoes.h"
+#include "page/recovery_machine.h"
+#include "page/user_activation.h"
+#include "shell/app/window.h"
+#include "shell/documents/document_name.h"
+#include "shell/documents/view_printing.h"
+#include "shell/downloads/downloads_bar.h"
+#include "shell/view/activation.h"
+#include "shell/view/file_drops.h"
+#include "shell/view/frame_links.h"
+#include "shell/view/resend_question.h"
+#include "shell/window/find_bar.h"
+#include "shell/window/site_bar.h"
+#include "shell/window/window_cover.h"
+
+namespace shell {
+
+struct ApplicationState;
+
+// Everything that belongs to one web view: its window, the address its page
+// committed, its load recovery, its closing, its zoom and the one question it
+// may have open. Every kind of window is made by `open_view_window`, so a
+// behaviour attached here reaches them all. The owner lives until its window
+// is destroyed (or its view goes without ever having had one) and deletes
+// itself then. Main thread only.
+// What a page left without asking is replaced by.
+inline constexpr const char* LEFT_PAGE_URI = "about:blank";
+
+class ViewOwner {
+ public:
+  ViewOwner(const ViewOwner&) = delete;
+  ViewOwner& operator=(const ViewOwner&) = delete;
+
+  const std::string& label() const { return label_; }
+  std::uint64_t serial() const { return serial_; }
+  // A window the page opened: closing it never ends the application.
+  bool page_opened() const { return page_opened_; }
+  WebKitWebView* view() const { return view_; }
+  GtkWidget* window() const { return window_; }
+  // The address of the document the view shows, taken when its load commits:
+  // while a load is being decided or in progress the view's own URI may
+  // already name the next one.
+  const std::optional<std::string>& committed_uri() const { return committed_uri_; }
+  // A document window's title; empty in every other window.
+  std::string document_title() const { return options_.document ? options_.title : ""; }
+  // The main window's downloads bar; null in every other window.
+  DownloadsBar* downloads_bar() const { return downloads_bar_.get(); }
+
+  // Asks the page (its beforeunload) and closes the window once the page lets
+  // it go, or when the page does not answer in time.
+  void request_close();
+  // Closes the window without asking the page.
+  void close_now();
+  // Hides the window and leaves its page for LEFT_PAGE_URI, answering any
+  // "leave this page?" of the page's with yes: the page sees its
+  // visibilitychange and pagehide, and nobody is asked. For the end of the
+  // application.
+  void leave_page_unasked();
+  // As the window's close button: a page-opened window asks its page, the
+  // main window closes the application (`request_quit`).
+  void close_as_button();
+  // A pending zoom level is written now rather than after its quiet time.
+  void flush_zoom();
+
+  // Whether what the document `asker` starts now follows a fresh press of
+  // the user's in its frame (or below it) that nothing has used yet; using it
+  // up. An unknown asker has none.
+  bool take_press_of(const std::optional<std::string>& asker);
+  // The origin of the view's top document; none while it shows no web page.
+  std::optional<std::string> top_origin() const;
+
+  // A second window of ours whose view is related to this one: same session
+  // and web process, so that window.opener works. Built by the one factory.
+  WebKitWebView* open_related_window();
+  // A second window of ours for a page the user asked to see beside this
+  // one: a view of its own, with no opener. Built by the one factory.
+  void open_own_window(const std::string& uri);
+  // A window of ours for a document the page linked to, titled `title`;
+  // related to this view where the address belongs to its process (blob:).
+  void open_document_window(const std::string& uri, const std::string& title, bool related);
+  // One of our context-menu items, chosen (view_context_menu.cpp).
+  void carry_out_menu_item(page::MenuItem item, const std::string& uri);
+
+ private:
+  WebViewWindowOptions options_for_opened_window() const;
+  friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
+                                     WebKitWebView* related, bool secondary);
+  ViewOwner(ApplicationState& app, const WebViewWindowOptions& options, WebKitWebView* related,
+            bool secondary);
+  ~ViewOwner();
+
+  void connect_signals();
+  void build_window();
+  void forget_window();
+
+  // Navigation and new windows (view_navigation.cpp).
+  static gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer);
+  static GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void ready_to_show_cb(WebKitWebView*, gpointer);
+  enum class Route { Navigation, NewWindowPolicy, CreateWindow };
+  bool carry_out_navigation(WebKitNavigationAction* action, Route route);
+  bool decide_response(WebKitResponsePolicyDecision* decision);
+  void hand_to_desktop(const std::string& uri);
+  void become_document(const std::string& filename, const std::string& uri);
+  void ask_then_hand_out(const std::string& uri);
+  static void question_answered_cb(GtkDialog*, gint, gpointer);
+
+  // Loads, failures and the web process (view_recovery.cpp).
+  static void load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static gboolean load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+  static gboolean tls_failed_cb(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags,
+                                gpointer);
+  static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer);
+  static gboolean note_response_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer);
+  static void network_changed_cb(GNetworkMonitor*, gboolean, gpointer);
+  static gboolean retry_due_cb(gpointer);
+  static gboolean crash_reload_due_cb(gpointer);
+  void recover(const page::RecoveryEvent& event);
+
+  // Keys, buttons and zoom (view_keys.cpp).
+  static gboolean key_pressed_cb(GtkWidget*, GdkEventKey*, gpointer);
+  static gboolean key_released_cb(GtkWidget*, GdkEventKey*, gpointer);
+  bool give_echo_to_view(GdkEventKey* event);
+  static gboolean button_pressed_cb(GtkWidget*, GdkEventButton*, gpointer);
+  static gboolean scrolled_cb(GtkWidget*, GdkEventScroll*, gpointer);
+  static gboolean zoom_quiet_cb(gpointer);
+  void restore_zoom();
+  void set_zoom(double level);
+  bool carry_out_command(page::ViewCommand command);
+
+  // The context menu (view_context_menu.cpp).
+  static gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer);
+  void follow_link(const std::string& uri);
+
+  // Ctrl+P and the menu's print item.
+  void print_page() { printing_.print_shown(); }
+
+  // Full screen (view_keys.cpp).
+  static gboolean window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer);
+
+  // Closing (view_closing.cpp).
+  static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer);
+  static void window_destroyed_cb(GtkWidget*, gpointer);
+  static void view_close_cb(WebKitWebView*, gpointer);
+  static gboolean close_bound_cb(gpointer);
+  static gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog*, gpointer);
+  static void leave_answered_cb(GtkDialog*, gint, gpointer);
+
+  ApplicationState& app_;
+  WebViewWindowOptions options_;
+  std::string label_;
+  std::uint64_t serial_;
+  bool page_opened_;
+  glib::ObjectOwner<WebKitWebView> view_reference_;  // the one strong reference
+  WebKitWebView* view_;                              // the same view, for short
+  ViewPrinting printing_;
+  GtkWidget* window_ = nullptr;
+  gulong network_handler_ = 0;
+
+  std::optional<std::string> committed_uri_;
+
+  page::RecoveryState recovery_;
+  // Set while our own failure page is on its way: its commit is ours.
+  std::optional<std::string> error_page_uri_;
+  glib::SourceOwner retry_;
+  glib::SourceOwner crash_reload_;
+  // The address the view had when its web process ended.
+  std::string crashed_uri_;
+  // Whether the main frame's answer on its way came from a form's POST; its
+  // commit says so to the recovery state. None when the load had no answer
+  // (a page brought back from the back-forward cache).
+  std::optional<bool> response_from_form_;
+  ResendQuestion resend_question_;
+
+  glib::SourceOwner close_bound_;
+
+  double scroll_pending_ = 0;
+  std::optional<double> zoom_to_save_;
+  glib::SourceOwner zoom_quiet_;
+
+  page::KeyEchoes key_echoes_;
+  // The user's presses, which frame each landed in, and what they permit.
+  std::unique_ptr<Activation> activation_;
+  // The one question this window may have open; further ones are dropped.
+  GtkWidget* question_ = nullptr;
+  std::string question_uri_;
+  // The page's "leave this page?" question, answered by the user.
+  WebKitScriptDialog* leave_question_ = nullptr;
+  GtkWidget* leave_dialog_ = nullptr;
+
+  // Made with the window, whose widgets it adds to.
+  std::unique_ptr<FindBar> find_bar_;
+
+  bool full_screen_ = false;
+
+  std::unique_ptr<DownloadsBar> downloads_bar_;
+  std::unique_ptr<FileDrops> file_drops_;
+  // Which link navigations are a frame's own, and whose page this is.
+  std::unique_ptr<FrameLinks> frame_links_;
+  std::unique_ptr<SiteBar> site_bar_;
+  // The page hidden to the engine while no part of the window shows.
+  std::unique_ptr<CoverWatch> cover_watch_;
+  // A document the page made, named once it has loaded.
+  std::unique_ptr<DocumentName> document_name_;
+};
+
+// The one factory of web-view windows. Without `related` it builds a window
+// with a view of its own and loads the address the options give; with it, a view
+// related to `related` whose window is built, once, when the engine says the
+// view is ready to show. A secondary window (every related one is) never
+// ends the application and has its own label. Returns the owner, which owns
+// itself.
+ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
+                            WebKitWebView* related, bool secondary);
+
+// The owner of the view; null for a view of no window of ours.
+ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view);
+
+}  // namespace shell
