@@ -108,6 +108,10 @@ void Activation::told_cb(WebKitUserContentManager* /*manager*/, WebKitJavascript
   if (!frames.empty()) page::note_press_frames(activation->activation_, std::move(frames));
 }
 
+std::optional<std::string> top_origin_of(const std::optional<std::string>& committed_uri) {
+  return committed_uri ? page::web_origin(*committed_uri) : std::nullopt;
+}
+
 std::optional<std::string> asker_of(WebKitURIRequest* request) {
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
   const char* referrer =

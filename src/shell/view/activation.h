@@ -61,6 +61,10 @@ class Activation {
   std::vector<std::string> unasked_moves_;
 };
 
+// The origin of a view's top document from the address it committed; none
+// while it shows no web page (a window its opener has yet to fill).
+std::optional<std::string> top_origin_of(const std::optional<std::string>& committed_uri);
+
 // The origin of the document that made `request`, read from its referrer;
 // none when the page withheld it.
 std::optional<std::string> asker_of(WebKitURIRequest* request);

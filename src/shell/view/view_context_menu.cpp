@@ -170,7 +170,7 @@ void ViewOwner::carry_out_menu_item(page::MenuItem item, const std::string& uri)
       open_own_window(uri);
       return;
     case page::MenuItem::OpenLinkInBrowser:
-      hand_to_desktop(uri);
+      handout_->hand_out(uri);
       return;
     case page::MenuItem::CopyLinkAddress:
     case page::MenuItem::CopyImageAddress:
@@ -205,10 +205,10 @@ void ViewOwner::follow_link(const std::string& uri) {
       webkit_web_view_load_uri(view_, uri.c_str());
       return;
     case page::NavigationChoice::OpenWithDesktop:
-      hand_to_desktop(uri);
+      handout_->hand_out(uri);
       return;
     case page::NavigationChoice::AskThenOpen:
-      ask_then_hand_out(uri);
+      handout_->ask_then_hand_out(uri);
       return;
     case page::NavigationChoice::OpenOwnWindow:
       open_own_window(uri);

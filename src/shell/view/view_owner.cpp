@@ -71,6 +71,7 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   file_drops_ = std::make_unique<FileDrops>(view_);
   frame_links_ = std::make_unique<FrameLinks>(content_manager);
   activation_ = std::make_unique<Activation>(content_manager, app_.behaviour.service_origin);
+  handout_ = std::make_unique<DesktopHandout>(view_, window_, options_.title);
   // Only the main window has a service page to go back to.
   site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
 
@@ -87,7 +88,8 @@ ViewOwner::~ViewOwner() {
   if (network_handler_ != 0) {
     g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
   }
-  if (question_ != nullptr) gtk_widget_destroy(question_);
+  navigation_.reset();
+  handout_.reset();
   resend_question_.dismiss();
   if (leave_dialog_ != nullptr) gtk_widget_destroy(leave_dialog_);
   if (leave_question_ != nullptr) {
@@ -105,9 +107,29 @@ ViewOwner::~ViewOwner() {
 void ViewOwner::connect_signals() {
   // Before the decision: it only notes how the page's answer was asked for.
   g_signal_connect(view_, "decide-policy", G_CALLBACK(note_response_cb), this);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), this);
-  g_signal_connect(view_, "create", G_CALLBACK(create_cb), this);
-  g_signal_connect(view_, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
+  NavigationHooks hooks;
+  hooks.open_related_window = [this] { return open_related_window(); };
+  hooks.open_own_window = [this](const std::string& uri) { open_own_window(uri); };
+  hooks.open_document_window = [this](const std::string& uri, const std::string& title,
+                                      bool related) { open_document_window(uri, title, related); };
+  hooks.become_document = [this](const std::string& filename, const std::string& uri) {
+    become_document(filename, uri);
+  };
+  hooks.gateway_error = [this](const std::string& uri) {
+    page::RecoveryEvent gateway{};
+    gateway.type = page::RecoveryEvent::Type::GatewayError;
+    gateway.uri = uri;
+    recover(gateway);
+  };
+  // May come more than once for one view: it gets one window all the same.
+  hooks.show_window = [this] {
+    if (window_ != nullptr) return;
+    build_window();
+    gtk_widget_show_all(window_);
+  };
+  navigation_ =
+      std::make_unique<ViewNavigation>(app_, view_, options_, committed_uri_, page_opened_,
+                                       *activation_, *frame_links_, *handout_, std::move(hooks));
   g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(tls_failed_cb), this);
@@ -242,7 +264,12 @@ void ViewOwner::open_document_window(const std::string& uri, const std::string& 
   gtk_widget_show_all(opened->window());
 }
 
-// A window the page opened shows a document: it is titled and keyed as one.
+bool ViewOwner::take_press_of(const std::optional<std::string>& asker) {
+  return activation_->spend(page::ActivationUse::FramePress, false, asker, top_origin());
+}
+
+std::optional<std::string> ViewOwner::top_origin() const { return top_origin_of(committed_uri_); }
+
 void ViewOwner::become_document(const std::string& filename, const std::string& uri) {
   options_.document = true;
   options_.title = page::document_title(filename, uri);

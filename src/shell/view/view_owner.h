@@ -23,8 +23,10 @@
 #include "shell/documents/view_printing.h"
 #include "shell/downloads/downloads_bar.h"
 #include "shell/view/activation.h"
+#include "shell/view/desktop_handout.h"
 #include "shell/view/file_drops.h"
 #include "shell/view/frame_links.h"
+#include "shell/view/navigation.h"
 #include "shell/view/resend_question.h"
 #include "shell/window/find_bar.h"
 #include "shell/window/site_bar.h"
@@ -40,9 +42,6 @@ struct ApplicationState;
 // behaviour attached here reaches them all. The owner lives until its window
 // is destroyed (or its view goes without ever having had one) and deletes
 // itself then. Main thread only.
-// What a page left without asking is replaced by.
-inline constexpr const char* LEFT_PAGE_URI = "about:blank";
-
 class ViewOwner {
  public:
   ViewOwner(const ViewOwner&) = delete;
@@ -110,18 +109,8 @@ class ViewOwner {
   void build_window();
   void forget_window();
 
-  // Navigation and new windows (view_navigation.cpp).
-  static gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
-                                   gpointer);
-  static GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction*, gpointer);
-  static void ready_to_show_cb(WebKitWebView*, gpointer);
-  enum class Route { Navigation, NewWindowPolicy, CreateWindow };
-  bool carry_out_navigation(WebKitNavigationAction* action, Route route);
-  bool decide_response(WebKitResponsePolicyDecision* decision);
-  void hand_to_desktop(const std::string& uri);
+  // A window the page opened shows a document: it is titled and keyed as one.
   void become_document(const std::string& filename, const std::string& uri);
-  void ask_then_hand_out(const std::string& uri);
-  static void question_answered_cb(GtkDialog*, gint, gpointer);
 
   // Loads, failures and the web process (view_recovery.cpp).
   static void load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -202,9 +191,10 @@ class ViewOwner {
   page::KeyEchoes key_echoes_;
   // The user's presses, which frame each landed in, and what they permit.
   std::unique_ptr<Activation> activation_;
-  // The one question this window may have open; further ones are dropped.
-  GtkWidget* question_ = nullptr;
-  std::string question_uri_;
+  // What reaches the desktop's applications, with its one question.
+  std::unique_ptr<DesktopHandout> handout_;
+  // Where navigations, answers and new windows go.
+  std::unique_ptr<ViewNavigation> navigation_;
   // The page's "leave this page?" question, answered by the user.
   WebKitScriptDialog* leave_question_ = nullptr;
   GtkWidget* leave_dialog_ = nullptr;

@@ -1,32 +1,24 @@
 // What happens to the navigations, responses and new windows a page asks
 // for: the decisions are src/page's; here they are carried out.
 
+#include "shell/view/navigation.h"
+
 #include <libsoup/soup.h>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "base/user_texts.h"
-#include "glib/error_owner.h"
-#include "glib/object_owner.h"
-#include "page/handout_question.h"
 #include "page/navigation_decision.h"
 #include "page/response_decision.h"
 #include "shell/app/application_state.h"
-#include "shell/view/view_owner.h"
+#include "shell/app/window.h"
+#include "shell/view/activation.h"
+#include "shell/view/desktop_handout.h"
+#include "shell/view/frame_links.h"
 
 namespace shell {
 namespace {
-
-constexpr auto DIALOG_FLAGS =
-    static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
-
-void launched_cb(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
-  glib::ErrorOwner error;
-  // Nothing more to do when no application takes it: the page stays as it was.
-  g_app_info_launch_default_for_uri_finish(result, error.out());
-}
 
 std::string disposition_of(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
@@ -40,61 +32,35 @@ std::string disposition_of(WebKitURIResponse* response) {
 
 }  // namespace
 
-bool ViewOwner::take_press_of(const std::optional<std::string>& asker) {
-  return activation_->spend(page::ActivationUse::FramePress, false, asker, top_origin());
+ViewNavigation::ViewNavigation(ApplicationState& app, WebKitWebView* view,
+                               const WebViewWindowOptions& options,
+                               const std::optional<std::string>& committed_uri, bool page_opened,
+                               Activation& activation, FrameLinks& frame_links,
+                               DesktopHandout& handout, NavigationHooks hooks)
+    : app_(app),
+      view_(view),
+      options_(options),
+      committed_uri_(committed_uri),
+      page_opened_(page_opened),
+      activation_(activation),
+      frame_links_(frame_links),
+      handout_(handout),
+      hooks_(std::move(hooks)) {
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy_cb), this);
+  g_signal_connect(view_, "create", G_CALLBACK(create_cb), this);
+  g_signal_connect(view_, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
 }
 
-// A window whose opener has yet to fill it shows no web page of its own.
-std::optional<std::string> ViewOwner::top_origin() const {
-  return committed_uri_ ? page::web_origin(*committed_uri_) : std::nullopt;
-}
+ViewNavigation::~ViewNavigation() { g_signal_handlers_disconnect_by_data(view_, this); }
 
-void ViewOwner::hand_to_desktop(const std::string& uri) {
-  auto context = glib::adopt_object(G_APP_LAUNCH_CONTEXT(
-      gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(view_)))));
-  g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, launched_cb,
-                                          nullptr);
-}
-
-// An address of a kind the page cannot show and that is not a plain message
-// link: the user says whether the application it names may have it. One
-// question at a time; what the page asks meanwhile is dropped.
-void ViewOwner::ask_then_hand_out(const std::string& uri) {
-  if (question_ != nullptr || window_ == nullptr) return;
-  std::string scheme = page::uri_scheme(uri).value_or("");
-  auto handler = glib::adopt_object(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
-  page::HandoutQuestion text =
-      handler ? page::handout_question(uri, g_app_info_get_display_name(handler.get()))
-              : page::no_application_notice(uri);
-  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), DIALOG_FLAGS,
-                                             handler ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
-                                             GTK_BUTTONS_NONE, "%s", text.title.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.detail.c_str());
-  if (!handler) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), texts::ACCEPT_BUTTON.data(), GTK_RESPONSE_CANCEL);
-  } else {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), texts::CANCEL_BUTTON.data(), GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), texts::OPEN_BUTTON.data(), GTK_RESPONSE_ACCEPT);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-  }
-  gtk_window_set_title(GTK_WINDOW(dialog), options_.title.c_str());
-  question_ = dialog;
-  question_uri_ = uri;
-  g_signal_connect(dialog, "response", G_CALLBACK(question_answered_cb), this);
-  gtk_widget_show(dialog);
-}
-
-void ViewOwner::question_answered_cb(GtkDialog* /*dialog*/, gint response, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  if (response == GTK_RESPONSE_ACCEPT) owner->hand_to_desktop(owner->question_uri_);
-  owner->question_uri_.clear();
-  gtk_widget_destroy(std::exchange(owner->question_, nullptr));
+std::optional<std::string> ViewNavigation::top_origin() const {
+  return top_origin_of(committed_uri_);
 }
 
 // True when the request was ours to carry out (the engine then does nothing).
 // A new window passes here twice, as a policy decision and then as the
 // request to create it; only the second one spends the user's click.
-bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route) {
+bool ViewNavigation::carry_out_navigation(WebKitNavigationAction* action, Route route) {
   bool new_window = route != Route::Navigation;
   WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
   const char* requested = webkit_uri_request_get_uri(uri_request);
@@ -113,17 +79,17 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
   request.mouse_button = webkit_navigation_action_get_mouse_button(action);
   request.control_held = (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK) != 0;
   request.within_frame =
-      route == Route::Navigation && request.link_clicked && frame_links_->take(uri);
+      route == Route::Navigation && request.link_clicked && frame_links_.take(uri);
   page::NavigationChoice choice = page::decide_navigation(request);
   std::optional<std::string> top = top_origin();
   auto spend_gesture = [&] {
-    return activation_->spend(page::ActivationUse::EngineGesture, request.user_gesture, {}, top);
+    return activation_.spend(page::ActivationUse::EngineGesture, request.user_gesture, {}, top);
   };
   switch (choice) {
     case page::NavigationChoice::Follow:
       // Should it be the top's, its answer tells whether it may move the
       // window (decide_response).
-      if (route == Route::Navigation) activation_->note_navigation(action, top);
+      if (route == Route::Navigation) activation_.note_navigation(action, top);
       return false;
     case page::NavigationChoice::OpenWindow:
       // One window per click, as browsers' pop-up rules have it: the
@@ -131,17 +97,17 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
       // where the service's page awaited a fetch before it opened what the
       // user asked for.
       if (route != Route::CreateWindow) return false;
-      return !activation_->spend(page::ActivationUse::NewWindow, request.user_gesture,
-                                 asker_of(uri_request), top);
+      return !activation_.spend(page::ActivationUse::NewWindow, request.user_gesture,
+                                asker_of(uri_request), top);
     case page::NavigationChoice::OpenOwnWindow:
-      if (spend_gesture()) open_own_window(uri);
+      if (spend_gesture()) hooks_.open_own_window(uri);
       return true;
     case page::NavigationChoice::OpenWithDesktop:
       // Reaching another application takes the user's click, once.
-      if (spend_gesture()) hand_to_desktop(uri);
+      if (spend_gesture()) handout_.hand_out(uri);
       return true;
     case page::NavigationChoice::AskThenOpen:
-      if (spend_gesture()) ask_then_hand_out(uri);
+      if (spend_gesture()) handout_.ask_then_hand_out(uri);
       return true;
     case page::NavigationChoice::Refuse:
       return true;
@@ -150,7 +116,7 @@ bool ViewOwner::carry_out_navigation(WebKitNavigationAction* action, Route route
 }
 
 // True when the response is ours to carry out.
-bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
+bool ViewNavigation::decide_response(WebKitResponsePolicyDecision* decision) {
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   const char* address = webkit_uri_response_get_uri(response);
   std::string disposition = disposition_of(response);
@@ -172,9 +138,8 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
   std::optional<std::string> asker = asker_of(request);
   facts.user_pressed =
-      activation_->allows(page::ActivationUse::FramePress, false, asker, top_origin());
-  facts.moves_top_unasked =
-      activation_->refuses_top_answer(request, facts.main_frame_main_resource);
+      activation_.allows(page::ActivationUse::FramePress, false, asker, top_origin());
+  facts.moves_top_unasked = activation_.refuses_top_answer(request, facts.main_frame_main_resource);
   switch (page::decide_response(facts)) {
     case page::ResponseChoice::Refuse:
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
@@ -182,24 +147,24 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
     case page::ResponseChoice::Show:
       return false;
     case page::ResponseChoice::ShowThenRetry: {
-      page::RecoveryEvent gateway{};
-      gateway.type = page::RecoveryEvent::Type::GatewayError;
-      gateway.uri = address != nullptr ? address : "";
-      recover(gateway);
+      hooks_.gateway_error(address != nullptr ? address : "");
       return false;
     }
     case page::ResponseChoice::ShowBeside: {
-      (void)take_press_of(asker);  // the press opens this one window
+      // The press opens this one window.
+      (void)activation_.spend(page::ActivationUse::FramePress, false, asker, top_origin());
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       std::string uri = address != nullptr ? address : "";
       const char* filename = webkit_uri_response_get_suggested_filename(response);
-      open_document_window(uri, page::document_title(filename != nullptr ? filename : "", uri),
-                           page::uri_scheme(uri) == "blob");
+      hooks_.open_document_window(uri,
+                                  page::document_title(filename != nullptr ? filename : "", uri),
+                                  page::uri_scheme(uri) == "blob");
       return true;
     }
     case page::ResponseChoice::ShowAsDocument: {
       const char* filename = webkit_uri_response_get_suggested_filename(response);
-      become_document(filename != nullptr ? filename : "", address != nullptr ? address : "");
+      hooks_.become_document(filename != nullptr ? filename : "",
+                             address != nullptr ? address : "");
       return false;
     }
     case page::ResponseChoice::Download:
@@ -210,15 +175,15 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
   return false;
 }
 
-gboolean ViewOwner::decide_policy_cb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
+gboolean ViewNavigation::decide_policy_cb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer data) {
+  auto* navigation = static_cast<ViewNavigation*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    return owner->decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+    return navigation->decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
   }
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (owner->app_.ending) {
+  if (navigation->app_.ending) {
     // Ending, a page goes nowhere but away: no new windows, nothing handed
     // to the desktop.
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -232,7 +197,7 @@ gboolean ViewOwner::decide_policy_cb(WebKitWebView* /*view*/, WebKitPolicyDecisi
   }
   Route route = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? Route::NewWindowPolicy
                                                                       : Route::Navigation;
-  if (!owner->carry_out_navigation(action, route)) {
+  if (!navigation->carry_out_navigation(action, route)) {
     return FALSE;
   }
   webkit_policy_decision_ignore(decision);
@@ -242,20 +207,17 @@ gboolean ViewOwner::decide_policy_cb(WebKitWebView* /*view*/, WebKitPolicyDecisi
 // A page opens a window on the service: a second window of ours, made by the
 // one factory, whose view is related to the opener's. It has its own label
 // and so none of the main window's grants.
-GtkWidget* ViewOwner::create_cb(WebKitWebView* /*view*/, WebKitNavigationAction* action,
-                                gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  if (owner->app_.ending) return nullptr;
-  if (owner->carry_out_navigation(action, Route::CreateWindow)) return nullptr;
-  return GTK_WIDGET(owner->open_related_window());
+GtkWidget* ViewNavigation::create_cb(WebKitWebView* /*view*/, WebKitNavigationAction* action,
+                                     gpointer data) {
+  auto* navigation = static_cast<ViewNavigation*>(data);
+  if (navigation->app_.ending) return nullptr;
+  if (navigation->carry_out_navigation(action, Route::CreateWindow)) return nullptr;
+  return GTK_WIDGET(navigation->hooks_.open_related_window());
 }
 
-// May come more than once for one view: it gets one window all the same.
-void ViewOwner::ready_to_show_cb(WebKitWebView* /*view*/, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  if (owner->window_ != nullptr) return;
-  owner->build_window();
-  gtk_widget_show_all(owner->window_);
+// May come more than once for one view: the owner builds its one window.
+void ViewNavigation::ready_to_show_cb(WebKitWebView* /*view*/, gpointer data) {
+  static_cast<ViewNavigation*>(data)->hooks_.show_window();
 }
 
 }  // namespace shell
