@@ -71,7 +71,92 @@ addEventListener("load", async () => {
 </script></body>"""
 
 
+# A bill a form makes, in a new window and in the main one, and a PDF linked
+# to: the server makes each one afresh, with a token of its own.
+ANSWERS = """<!doctype html><title>Aplicación</title><body style="margin:0">
+<style>a, button, input { position: fixed; left: 0; width: 300px; height: 40px; display: block }
+</style>
+<input id="nota" style="top:0">
+<form method="post" action="/factura" target="_blank">
+  <input type="hidden" name="pedido" value="7"><button style="top:60px">en otra ventana</button>
+</form>
+<form method="post" action="/factura">
+  <input type="hidden" name="pedido" value="8"><button style="top:120px">aquí</button>
+</form>
+<a href="/docs/hoja.pdf" style="top:180px">hoja</a>
+<button style="top:240px" onclick="report({state: document.getElementById('nota').value})">
+  estado</button>
+<script>
+function report(value) {
+  fetch("/report", {method: "POST", body: JSON.stringify(value)});
+}
+addEventListener("load", () => report({loaded: true}));
+</script></body>""" + FOCUS_REPORTER
+
+
 class DocumentsTest(unittest.TestCase):
+    def test_a_document_is_the_answer_the_engine_received(self):
+        with Session() as session:
+            downloads = os.path.join(session.home, "Downloads")
+            session.service.page = ANSWERS
+            served = []
+
+            def fresh_pdf(request):
+                if request["method"] != "POST" and request["path"].startswith("/factura"):
+                    return 405, [("Content-Type", "text/plain")], b"method not allowed"
+                served.append(small_pdf([f"Factura {len(served) + 1} token {os.urandom(6).hex()}"]))
+                return 200, [("Content-Type", "application/pdf")], served[-1]
+            session.service.routes["/factura"] = fresh_pdf
+            session.service.routes["/docs/hoja.pdf"] = fresh_pdf
+            program = session.start_program()
+            window = session.window_of(program)
+            session.service.wait_for_report("loaded")
+            session.click_field(window, 150, 20)
+            session.type_text("borrador 2")
+
+            def saved(content):
+                if not os.path.isdir(downloads):
+                    return None
+                for name in os.listdir(downloads):
+                    with open(os.path.join(downloads, name), "rb") as f:
+                        if f.read() == content:
+                            return name
+                return None
+
+            def methods(path):
+                return [r["method"] for r in session.service.requests_for(path)]
+
+            for y, path, title in ((80, "/factura", "factura"), (140, "/factura", "factura"),
+                                   (200, "/docs/hoja.pdf", "hoja.pdf")):
+                asked = len(served)
+                session.click(window, 150, y)
+                document = session.new_window(program, [window], what=f"the window of {y}")
+                wait_until(lambda: session.title(document) == title, 10, what="its title")
+                self.assertEqual(len(served), asked + 1)
+                time.sleep(1)  # the viewer draws it
+                # Ctrl+S keeps the bytes shown, asking nothing again.
+                session.focus(document)
+                session.key("ctrl+s")
+                name = wait_until(lambda: saved(served[-1]), 20, what="the copy shown")
+                self.assertTrue(name.startswith(title.removesuffix(".pdf")), name)
+                self.assertEqual(len(served), asked + 1)
+                session.focus(document)
+                session.key("Escape")
+                wait_until(lambda: [w.id for w in session.windows_of(program)] == [window.id],
+                           10, what="the document's window to close")
+
+            self.assertEqual(methods("/factura"), ["POST", "POST"])
+            self.assertEqual(methods("/docs/hoja.pdf"), ["GET"])
+            # Every copy is whole and the folder holds nothing half-written.
+            self.assertEqual(sorted(os.listdir(downloads)),
+                             sorted(saved(content) for content in served))
+            # The page kept what was typed, and was never left.
+            session.click(window, 150, 260)
+            self.assertEqual(session.service.wait_for_report("state"), {"state": "borrador 2"})
+            self.assertEqual(len(session.service.requests_for("/")), 1)
+            session.close(window)
+            self.assertEqual(program.wait(30), 0)
+
     def test_documents_open_beside_the_page(self):
         with Session() as session:
             documents = documents_folder(session)

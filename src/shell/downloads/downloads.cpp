@@ -180,6 +180,22 @@ void show_end(ApplicationState& app, const InFlightDownload& state, page::Downlo
   bar->keep_ended_rows_bounded();
 }
 
+// A document to show goes to a file of the user's alone, outside the folder
+// the user sees.
+void choose_private_destination(InFlightDownload& state) {
+  std::string directory = std::string(g_get_user_runtime_dir());
+  std::uint64_t random = (std::uint64_t{g_random_int()} << 32) | g_random_int();
+  state.temporary_path =
+      directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
+  glib::StringOwner uri(g_filename_to_uri(state.temporary_path.c_str(), nullptr, nullptr));
+  if (!uri) {
+    webkit_download_cancel(state.download.get());
+    return;
+  }
+  webkit_download_set_allow_overwrite(state.download.get(), FALSE);
+  webkit_download_set_destination(state.download.get(), uri.get());
+}
+
 // Where it goes: a hidden temporary name in the download folder.
 void choose_destination(InFlightDownload& state) {
   state.held = false;
@@ -272,6 +288,10 @@ void ask_about_site(ApplicationState& app, WebKitDownload* download, const std::
 // A page may start one download by itself; for more, the user is asked once.
 gboolean decide_destination_cb(WebKitDownload* download, gchar* suggested, gpointer data) {
   auto* state = static_cast<InFlightDownload*>(data);
+  if (state->for_document) {
+    choose_private_destination(*state);
+    return TRUE;
+  }
   state->suggested = suggested != nullptr ? suggested : "";
   if (state->suggested.empty()) state->suggested = page::document_file_name(state->document_title);
   ApplicationState& app = *state->app;
@@ -315,6 +335,15 @@ void settle(InFlightDownload& state) {
   ApplicationState& app = *state.app;
   if (state.abandoned) {
     remove_temporary(state);
+    return;
+  }
+  if (state.for_document) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    bool read = !state.failed && !state.cancelled && body_complete(state.download.get()) &&
+                g_file_get_contents(state.temporary_path.c_str(), &contents, &length, nullptr);
+    remove_temporary(state);
+    if (read) state.for_document(glib::BytesOwner(g_bytes_new_take(contents, length)));
     return;
   }
   if (state.cancelled) {
@@ -362,7 +391,17 @@ void download_started_cb(WebKitWebContext* /*context*/, WebKitDownload* download
   state->user_gesture = true;
   bool for_user = std::erase_if(app->downloads.for_user,
                                 [&](const auto& started) { return started.get() == download; }) > 0;
-  if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+  WebKitWebView* from = webkit_download_get_web_view(download);
+  std::vector<Downloads::ExpectedDocument>& expected = app->downloads.documents_expected;
+  auto document = std::find_if(expected.begin(), expected.end(), [&](const auto& entry) {
+    return entry.view == from && entry.uri == state->uri;
+  });
+  if (document != expected.end()) {
+    state->for_document = std::move(document->received);
+    expected.erase(document);
+  }
+  WebKitWebView* view = state->for_document ? nullptr : webkit_download_get_web_view(download);
+  if (view != nullptr) {
     if (ViewOwner* owner = owner_of_view(*app, view)) {
       // Credited to the document that asked, as its referrer names it; else
       // to where the file comes from, else to the page shown.
@@ -399,8 +438,53 @@ void download_for_user(ApplicationState& app, WebKitWebView* view, const std::st
       glib::adopt_object(webkit_web_view_download_uri(view, uri.c_str())));
 }
 
+void save_bytes_for_user(ApplicationState& app, GBytes* bytes, const std::string& name) {
+  InFlightDownload state;
+  state.app = &app;
+  state.id = app.downloads.next_id++;
+  state.name = page::safe_download_name(name);
+  std::optional<std::string> directory =
+      page::download_directory(optional_text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)),
+                               optional_text(g_get_home_dir()));
+  gsize length = 0;
+  const auto* data = static_cast<const gchar*>(g_bytes_get_data(bytes, &length));
+  base::Result<std::string> kept = base::Error{"no download folder"};
+  if (directory && g_mkdir_with_parents(directory->c_str(), 0755) == 0) {
+    state.directory = *directory;
+    std::uint64_t random = (std::uint64_t{g_random_int()} << 32) | g_random_int();
+    state.temporary_path =
+        *directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
+    kept = g_file_set_contents(state.temporary_path.c_str(), data != nullptr ? data : "",
+                               static_cast<gssize>(length), nullptr)
+               ? page::keep_download(state.temporary_path, state.directory, state.name)
+               : base::Result<std::string>(base::Error{"cannot write the copy"});
+  }
+  if (!kept) {
+    remove_temporary(state);
+    tell_result(app, page::DownloadResult::Failed, state.name, "");
+    return;
+  }
+  if (DownloadsBar* bar = downloads_bar(app)) {
+    DownloadRow& row = bar->add(state.id, kept.value(), DownloadRow::Callbacks{});
+    row.show_finished(state.directory + "/" + kept.value(), kept.value(), length);
+    bar->keep_ended_rows_bounded();
+  }
+  tell_result(app, page::DownloadResult::Finished, kept.value(),
+              state.directory + "/" + kept.value());
+}
+
+void expect_document(ApplicationState& app, WebKitWebView* view, const std::string& uri,
+                     DocumentReceived received) {
+  // One that never started (the view went first) is forgotten in time.
+  constexpr std::size_t MOST_EXPECTED = 4;
+  std::vector<Downloads::ExpectedDocument>& expected = app.downloads.documents_expected;
+  if (expected.size() == MOST_EXPECTED) expected.erase(expected.begin());
+  expected.push_back({view, uri, std::move(received)});
+}
+
 void abandon_downloads(ApplicationState& app) {
   app.downloads.for_user.clear();
+  app.downloads.documents_expected.clear();
   app.downloads.progress_tick.reset();
   publish_launcher_fraction(app, std::nullopt);
   // Settled here, not when the engine reports back: the process may end first.

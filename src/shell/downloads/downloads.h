@@ -8,11 +8,13 @@
 #include <cstdint>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "glib/bytes_owner.h"
 #include "glib/object_owner.h"
 #include "glib/source_owner.h"
 #include "page/automatic_downloads.h"
@@ -22,6 +24,9 @@
 namespace shell {
 
 struct ApplicationState;
+
+// Given the bytes of a document the engine received, once all have come.
+using DocumentReceived = std::function<void(glib::BytesOwner bytes)>;
 
 struct InFlightDownload {
   ApplicationState* app;
@@ -49,6 +54,9 @@ struct InFlightDownload {
   bool abandoned = false;
   // Cancelled with the row's button: the row says so, nothing else does.
   bool cancelled = false;
+  // Not the user's file but a document a window is to show: it goes to a
+  // private file and then to whoever waits for it; no bar, no notice.
+  DocumentReceived for_document;
   ~InFlightDownload();
 };
 
@@ -70,6 +78,14 @@ struct Downloads {
   // Started by the program at the user's word (Ctrl+S, the context menu),
   // until the engine reports them started.
   std::vector<glib::ObjectOwner<WebKitDownload>> for_user;
+  // Answers a view hands over as downloads to be shown as documents, until
+  // the engine reports them started.
+  struct ExpectedDocument {
+    WebKitWebView* view;
+    std::string uri;
+    DocumentReceived received;
+  };
+  std::vector<ExpectedDocument> documents_expected;
 };
 
 // Main thread only; once, before any download can start.
@@ -78,6 +94,17 @@ void install_downloads(ApplicationState& app);
 // A download the user asked the program for, of `uri` as `view` would
 // fetch it: it needs no press of the page's.
 void download_for_user(ApplicationState& app, WebKitWebView* view, const std::string& uri);
+
+// A copy of what a window shows, kept among the downloads under `name` as any
+// download is: written under a hidden name and then moved to a free one, with
+// its row in the bar and its notice when the window is not looked at.
+void save_bytes_for_user(ApplicationState& app, GBytes* bytes, const std::string& name);
+
+// The answer for `uri` that `view` is about to hand over as a download
+// (webkit_policy_decision_download) is a document to show: its bytes go to
+// `received`, not to the user's folder. Nothing comes when it fails.
+void expect_document(ApplicationState& app, WebKitWebView* view, const std::string& uri,
+                     DocumentReceived received);
 
 // Cancels every download in flight and removes what it wrote.
 void abandon_downloads(ApplicationState& app);

@@ -153,12 +153,20 @@ bool ViewNavigation::decide_response(WebKitResponsePolicyDecision* decision) {
     case page::ResponseChoice::ShowBeside: {
       // The press opens this one window.
       (void)activation_.spend(page::ActivationUse::FramePress, false, asker, top_origin());
-      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       std::string uri = address != nullptr ? address : "";
       const char* filename = webkit_uri_response_get_suggested_filename(response);
-      hooks_.open_document_window(uri,
-                                  page::document_title(filename != nullptr ? filename : "", uri),
-                                  page::uri_scheme(uri) == "blob");
+      std::string title = page::document_title(filename != nullptr ? filename : "", uri);
+      if (page::uri_scheme(uri) == "blob") {
+        // A document the page made lives in its web process: a related view
+        // shows it from there.
+        webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+        hooks_.open_document_window(uri, title, true);
+        return true;
+      }
+      // The answer itself goes to the window: a form's POST is not asked
+      // again as a GET, nor a link's document fetched twice.
+      hooks_.show_answer_beside(uri, title, facts.mime_type.data());
+      webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
       return true;
     }
     case page::ResponseChoice::ShowAsDocument: {

@@ -32,6 +32,10 @@ struct NavigationHooks {
   // the address belongs to its process.
   std::function<void(const std::string& uri, const std::string& title, bool related)>
       open_document_window;
+  // The answer about to be handed over as a download is a document to show
+  // in a window of ours, titled so.
+  std::function<void(const std::string& uri, const std::string& title, const std::string& mime)>
+      show_answer_beside;
   // This window shows a document from now on.
   std::function<void(const std::string& filename, const std::string& uri)> become_document;
   // The service answered with a gateway's error, shown as it came.

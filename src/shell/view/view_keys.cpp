@@ -104,10 +104,8 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
       print_page();
       return true;
     case page::ViewCommand::SaveCopy:
-      // The downloads choose where it goes, as for any other file.
-      if (committed_uri_) {
-        download_for_user(app_, view_, *committed_uri_);
-      }
+      // The bytes shown, not the address asked again.
+      if (document_) document_->save_copy();
       return true;
     case page::ViewCommand::Find:
       find_bar_->open();

@@ -74,6 +74,7 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   handout_ = std::make_unique<DesktopHandout>(view_, window_, options_.title);
   // Only the main window has a service page to go back to.
   site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
+  if (options_.document) make_document_window();
 
   {
     std::lock_guard lock(app_.windows_mutex);
@@ -97,6 +98,7 @@ ViewOwner::~ViewOwner() {
     webkit_script_dialog_unref(leave_question_);
   }
   flush_zoom();
+  document_.reset();
   find_bar_.reset();
   // Both hold on to the view's signals, and the view holds the manager.
   site_bar_.reset();
@@ -112,6 +114,10 @@ void ViewOwner::connect_signals() {
   hooks.open_own_window = [this](const std::string& uri) { open_own_window(uri); };
   hooks.open_document_window = [this](const std::string& uri, const std::string& title,
                                       bool related) { open_document_window(uri, title, related); };
+  hooks.show_answer_beside = [this](const std::string& uri, const std::string& title,
+                                    const std::string& mime) {
+    show_answer_beside(uri, title, mime);
+  };
   hooks.become_document = [this](const std::string& filename, const std::string& uri) {
     become_document(filename, uri);
   };
@@ -272,14 +278,34 @@ std::optional<std::string> ViewOwner::top_origin() const { return top_origin_of(
 
 void ViewOwner::become_document(const std::string& filename, const std::string& uri) {
   options_.document = true;
-  options_.title = page::document_title(filename, uri);
-  if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
-  if (!page::titled_by_content(filename, uri) || document_name_) return;
-  document_name_ =
-      std::make_unique<DocumentName>(view_, [this, filename, uri](const std::string& written) {
-        options_.title = page::document_title(filename, uri, written);
-        if (window_ != nullptr) gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+  if (!document_) make_document_window();
+  document_->name_after(filename, uri);
+}
+
+void ViewOwner::make_document_window() {
+  document_ = std::make_unique<DocumentWindow>(
+      app_, view_, options_.title, [this](const std::string& title) {
+        options_.title = title;
+        if (window_ == nullptr) return;
+        gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
       });
+}
+
+// The page that asked for it stays as it was, and the answer the engine
+// received is what the window shows: nothing is asked for again.
+void ViewOwner::show_answer_beside(const std::string& uri, const std::string& title,
+                                   const std::string& mime) {
+  WebViewWindowOptions options = options_for_opened_window();
+  options.url = Url{uri};
+  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  options.title = title;
+  options.document = true;
+  // The owner may be gone by the time the last byte comes; the application
+  // is not.
+  expect_document(app_, view_, uri, [&app = app_, options, mime](glib::BytesOwner bytes) {
+    if (app.ending) return;
+    open_view_window(app, options, nullptr, true, DocumentContent{std::move(bytes), mime});
+  });
 }
 
 ViewOwner* owner_of(ApplicationState& app, std::uint64_t serial) {
@@ -297,7 +323,7 @@ ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view) {
 }
 
 ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
-                            WebKitWebView* related, bool secondary) {
+                            WebKitWebView* related, bool secondary, DocumentContent content) {
   auto* owner = new ViewOwner(app, options, related, secondary);
   if (related != nullptr) return owner;  // its window comes with "ready-to-show"
   // Load first: the request travels while the window is made. And before
@@ -305,7 +331,11 @@ ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& o
   // one without a visible page, and the engine then pings it over IPC 20 s
   // after the load and again after every doubled interval, waking both
   // processes while the page sits idle in plain view.
-  webkit_web_view_load_uri(owner->view(), options.url.text.c_str());
+  if (content.bytes && owner->document_) {
+    owner->document_->show(std::move(content.bytes), content.mime, options.url.text);
+  } else {
+    webkit_web_view_load_uri(owner->view(), options.url.text.c_str());
+  }
   owner->build_window();
   gtk_widget_show_all(owner->window());
   return owner;

@@ -19,7 +19,7 @@
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/app/window.h"
-#include "shell/documents/document_name.h"
+#include "shell/documents/document_window.h"
 #include "shell/documents/view_printing.h"
 #include "shell/downloads/downloads_bar.h"
 #include "shell/view/activation.h"
@@ -58,7 +58,7 @@ class ViewOwner {
   // already name the next one.
   const std::optional<std::string>& committed_uri() const { return committed_uri_; }
   // A document window's title; empty in every other window.
-  std::string document_title() const { return options_.document ? options_.title : ""; }
+  std::string document_title() const { return document_ ? document_->title() : ""; }
   // The main window's downloads bar; null in every other window.
   DownloadsBar* downloads_bar() const { return downloads_bar_.get(); }
 
@@ -94,13 +94,18 @@ class ViewOwner {
   // A window of ours for a document the page linked to, titled `title`;
   // related to this view where the address belongs to its process (blob:).
   void open_document_window(const std::string& uri, const std::string& title, bool related);
+  // The answer for `uri` the view is about to hand over as a download is
+  // shown in a window of ours, titled `title`, once all of it has come.
+  void show_answer_beside(const std::string& uri, const std::string& title,
+                          const std::string& mime);
   // One of our context-menu items, chosen (view_context_menu.cpp).
   void carry_out_menu_item(page::MenuItem item, const std::string& uri);
 
  private:
   WebViewWindowOptions options_for_opened_window() const;
   friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
-                                     WebKitWebView* related, bool secondary);
+                                     WebKitWebView* related, bool secondary,
+                                     DocumentContent content);
   ViewOwner(ApplicationState& app, const WebViewWindowOptions& options, WebKitWebView* related,
             bool secondary);
   ~ViewOwner();
@@ -211,18 +216,20 @@ class ViewOwner {
   std::unique_ptr<SiteBar> site_bar_;
   // The page hidden to the engine while no part of the window shows.
   std::unique_ptr<CoverWatch> cover_watch_;
-  // A document the page made, named once it has loaded.
-  std::unique_ptr<DocumentName> document_name_;
+  // What a document window shows, its name and its copy; none in other windows.
+  std::unique_ptr<DocumentWindow> document_;
+  void make_document_window();
 };
 
 // The one factory of web-view windows. Without `related` it builds a window
-// with a view of its own and loads the address the options give; with it, a view
+// with a view of its own and loads the address the options give (or shows the
+// content given for it); with it, a view
 // related to `related` whose window is built, once, when the engine says the
 // view is ready to show. A secondary window (every related one is) never
 // ends the application and has its own label. Returns the owner, which owns
 // itself.
 ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
-                            WebKitWebView* related, bool secondary);
+                            WebKitWebView* related, bool secondary, DocumentContent content = {});
 
 // The owner of the view; null for a view of no window of ours.
 ViewOwner* owner_of_view(ApplicationState& app, WebKitWebView* view);
