@@ -5,6 +5,7 @@ under test, and X11 queries on its window.
 Everything listens on loopback, on a port of this process's own, or on
 sockets in a temporary directory, so that tests run side by side; every wait
 is bounded."""
+import atexit
 import contextlib
 import errno
 import http.server
@@ -29,6 +30,7 @@ PROGRAM = os.environ.get("VIDRANA_TEST_PROGRAM", "")
 ORIGIN_VARIABLE = "VIDRANA_TEST_SERVICE_ORIGIN"
 # Ports this process holds: origin -> a socket bound to it, never listening.
 _RESERVED = {}
+atexit.register(lambda: [holder.close() for holder in _RESERVED.values()])
 
 
 def reserve_origin(host="127.0.0.1"):
