@@ -1,5 +1,6 @@
-"""Taking turns on the mock service's port with the GUI tests, on the origin
-that the program under test was built against."""
+"""Taking turns on the mock service's port, on the origin that the program
+under test was built against, with the other benchmarks and `make demo` (the
+GUI tests serve free ports of their own and hand the program that origin)."""
 import contextlib
 import errno
 import fcntl
@@ -28,7 +29,9 @@ def origin_of_build(program):
 
 
 def use_origin(origin):
-    """Points the mock service and the reference browser at this origin."""
+    """Points the mock service, the programs a session starts (a current test
+    build through the harness's ORIGIN_VARIABLE; an older one has it built in)
+    and the reference browser at this origin."""
     harness.ORIGIN = origin
     os.environ["VIDRANA_TEST_ORIGIN"] = origin
 

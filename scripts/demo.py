@@ -4,7 +4,8 @@ loopback service, with a small page that signs in and a feed that brings new
 unread notices on every request, so that notifications arrive without the
 hosted service. Everything started here stops when the window closes.
 
-Usage: demo.py PROGRAM ORIGIN   (ORIGIN: the build's test origin on loopback)"""
+Usage: demo.py PROGRAM ORIGIN   (ORIGIN: an http origin on loopback, which the
+program is handed at run time; `make demo` gives the build's test origin)"""
 import ipaddress
 import json
 import os
@@ -137,8 +138,8 @@ def main():
     try:
         service = DemoService(origin)
         say(f"servicio local en {origin}; cierre la ventana para terminar")
-        process = subprocess.Popen([program], env=dict(os.environ, XDG_DATA_HOME=data_home),
-                                   stdin=subprocess.DEVNULL)
+        env = dict(os.environ, XDG_DATA_HOME=data_home, **{harness.ORIGIN_VARIABLE: origin})
+        process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL)
         status = process.wait()
         say("ventana cerrada; servicio local detenido")
         return status if status >= 0 else 128 - status

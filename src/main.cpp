@@ -2,6 +2,7 @@
 // event loop, which never returns.
 
 #include "base/fatal.h"
+#include "config/service.h"
 #include "configuration_thread.h"
 #include "notify/launcher_entry.h"
 #include "page/notification_facility.h"
@@ -12,6 +13,8 @@
 
 int main() {
   prepare_process();
+  // Before any thread starts: a test build handed a malformed origin stops here.
+  static_cast<void>(config::service_origin());
   // First, so that it runs while the configuration is built and the toolkit starts.
   shell::WebContextPlanner plan = start_startup_checks();
 

@@ -32,11 +32,11 @@ feed::CookieReader main_window_cookies(shell::AppHandle app) {
 }  // namespace
 
 base::Status setup_application(shell::Application& application) {
-  base::Result<shell::Url> origin = shell::parse_url(SERVICE_ORIGIN);
+  base::Result<shell::Url> origin = shell::parse_url(config::service_origin());
   if (!origin) base::fatal_error(origin.error().description);
 
   shell::PageBehaviour behaviour;
-  behaviour.service_origin = std::string(SERVICE_ORIGIN);
+  behaviour.service_origin = std::string(config::service_origin());
   behaviour.tell_user = notify::deliver_notice_with_actions;
   behaviour.show_download_progress = notify::publish_launcher_progress;
   shell::set_page_behaviour(application, std::move(behaviour));

@@ -2,10 +2,17 @@
 
 #include <string_view>
 
+namespace config {
+
 // Origin of the hosted service: scheme, host and optional port, no trailing
-// slash. Fixed at build time; each executable links the definition it was
-// configured with.
-extern const std::string_view SERVICE_ORIGIN;
+// slash. Each executable links the definition it was configured with: the
+// shipped program's is fixed at build time; the test build's is its build-time
+// test origin unless the environment moves it to another loopback origin
+// (test_service_origin.cpp.in), so that test runs side by side each serve
+// their own port.
+std::string_view service_origin();
+
+}  // namespace config
 
 // The user agent of the web view and of the feed client, replacing the
 // engine's own completely. It names a common desktop browser on Windows, not

@@ -256,7 +256,7 @@ void CurlEasyDeleter::operator()(CURL* handle) const { curl_easy_cleanup(handle)
 
 FeedClientSettings production_feed_client_settings() {
   return FeedClientSettings{
-      .origin = std::string(SERVICE_ORIGIN),
+      .origin = std::string(config::service_origin()),
       .user_agent = std::string(DESKTOP_USER_AGENT),
       .root_certificates_pem = std::string(public_root_certificates_pem()),
       .head_timeout = std::chrono::seconds(15),

@@ -8,11 +8,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import Session, wait_until  # noqa: E402
+from harness import Session, reserve_origin, wait_until  # noqa: E402
 from Xlib import X, Xatom  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
-ELSEWHERE = "http://127.0.0.2:8099"
+ELSEWHERE = reserve_origin("127.0.0.2")
 
 PAGE = f"""<!doctype html><title>enlaces</title><style>
 a{{position:fixed;left:0;width:300px;height:50px;display:block;background:#ddd}}

@@ -9,10 +9,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import FOCUS_REPORTER, ORIGIN, MockService, Session, wait_until  # noqa: E402
+from harness import (FOCUS_REPORTER, ORIGIN, MockService, Session, reserve_origin,  # noqa: E402
+                     wait_until)
 
 # Another site on loopback, served for the download from it.
-ELSEWHERE = "http://127.0.0.2:8099"
+ELSEWHERE = reserve_origin("127.0.0.2")
 PNG = bytes.fromhex(
     "89504e470d0a1a0a0000000d49484452000000080000000808020000004b6d29dc0000001249"
     "444154789c63f8cfc0801561171db4120028ff3fc16eecdf610000000049454e44ae426082")  # 8 x 8, red

@@ -6,10 +6,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import FOCUS_REPORTER, ORIGIN, Session, wait_until  # noqa: E402
+from harness import FOCUS_REPORTER, ORIGIN, Session, reserve_origin, wait_until  # noqa: E402
 
-# Another origin on loopback; nothing listens there and nothing is fetched.
-ELSEWHERE = "http://127.0.0.2:8099"
+# Another origin on loopback; its port is held, nothing listens there and
+# nothing is fetched.
+ELSEWHERE = reserve_origin("127.0.0.2")
 
 PAGE = f"""<!doctype html><html><head><title>enlaces</title><style>
 a,button{{position:fixed;left:0;width:300px;height:50px;display:block;background:#ddd;border:0}}

@@ -7,16 +7,17 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import ORIGIN, MockService, Session, wait_until  # noqa: E402
+from harness import ORIGIN, MockService, Session, reserve_origin, wait_until  # noqa: E402
 
 # Other origins on loopback: a sign-in provider, a payment site, its bank
 # and a hotel network's portal.
-PROVIDER = "http://127.0.0.2:47832"
-PAYMENT = "http://127.0.0.3:47833"
-BANK = "http://127.0.0.4:47834"
-PORTAL = "http://127.0.0.5:47835"
-# Nothing listens here: a third site's link only reaches the desktop.
-ELSEWHERE = "http://127.0.0.6:8099"
+PROVIDER = reserve_origin("127.0.0.2")
+PAYMENT = reserve_origin("127.0.0.3")
+BANK = reserve_origin("127.0.0.4")
+PORTAL = reserve_origin("127.0.0.5")
+# Nothing listens here (the port is held, never served): a third site's
+# link only reaches the desktop.
+ELSEWHERE = reserve_origin("127.0.0.6")
 
 # Pages on other sites report to the service with a beacon, which needs no
 # permission of the service's.

@@ -105,6 +105,7 @@ class WaylandDesktop(contextlib.ExitStack):
             "DBUS_SESSION_BUS_ADDRESS": self.bus.address,
             "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
             "LANG": "C.UTF-8",
+            harness.ORIGIN_VARIABLE: harness.ORIGIN,
         }
         process = subprocess.Popen([harness.PROGRAM], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=log)

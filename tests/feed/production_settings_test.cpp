@@ -37,7 +37,7 @@ feed::FeedClientSettings production_settings_for(const std::string& origin) {
 
 TEST(ProductionSettings, AreTheServiceTheAgentAndTheFixedLimits) {
   const auto settings = feed::production_feed_client_settings();
-  EXPECT_EQ(settings.origin, SERVICE_ORIGIN);
+  EXPECT_EQ(settings.origin, config::service_origin());
   EXPECT_EQ(settings.user_agent, DESKTOP_USER_AGENT);
   EXPECT_EQ(settings.head_timeout, 15s);
   EXPECT_EQ(settings.body_timeout, 15s);

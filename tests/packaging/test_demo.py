@@ -1,6 +1,6 @@
 """`make demo`'s launcher, run directly under a private X server and session
-bus: it serves the sample page and its feed on the test origin, the program
-signs in, and closing the window stops everything the launcher started."""
+bus: it serves the sample page and its feed on the origin it is given (this
+test's own free port, which the program is handed), the program signs in, and closing the window stops everything the launcher started."""
 import json
 import os
 import socket
@@ -14,8 +14,8 @@ import urllib.request
 from urllib.parse import urlsplit
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from packaging_support import SOURCE_DIR, TEST_ORIGIN, WM_CLASS, BareDesktop, wm_class  # noqa: E402
-from harness import PROGRAM, process_table, wait_until  # noqa: E402
+from packaging_support import SOURCE_DIR, WM_CLASS, BareDesktop, wm_class  # noqa: E402
+from harness import ORIGIN, PROGRAM, process_table, wait_until  # noqa: E402
 
 LAUNCHER = os.path.join(SOURCE_DIR, "scripts", "demo.py")
 
@@ -26,7 +26,7 @@ def session_processes(session_id):
 
 
 def fetch(path, cookie=None, method="GET"):
-    request = urllib.request.Request(TEST_ORIGIN + path, method=method,
+    request = urllib.request.Request(ORIGIN + path, method=method,
                                      headers={"Cookie": cookie} if cookie else {})
     try:
         with urllib.request.urlopen(request, timeout=10) as answer:
@@ -40,7 +40,7 @@ class DemoLauncherTest(unittest.TestCase):
         with BareDesktop() as desktop:
             scratch = tempfile.mkdtemp(dir=desktop.directory)
             launcher = subprocess.Popen(
-                ["/usr/bin/python3", LAUNCHER, PROGRAM, TEST_ORIGIN],
+                ["/usr/bin/python3", LAUNCHER, PROGRAM, ORIGIN],
                 env=desktop.environment(TMPDIR=scratch), stdin=subprocess.DEVNULL,
                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                 start_new_session=True)
@@ -91,7 +91,7 @@ class DemoLauncherTest(unittest.TestCase):
             # The service's port is free again.
             with socket.socket() as probe:
                 probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-                probe.bind((urlsplit(TEST_ORIGIN).hostname, urlsplit(TEST_ORIGIN).port))
+                probe.bind((urlsplit(ORIGIN).hostname, urlsplit(ORIGIN).port))
 
 
 if __name__ == "__main__":

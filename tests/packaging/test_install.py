@@ -14,7 +14,7 @@ from packaging_support import (  # noqa: E402
     PRODUCT_NAME, SCALABLE_ICONS, SERVICE_ORIGIN, SOURCE_DIR, TEST_ORIGIN, desktop_entry,
     expected_theme_icon_files, files_below, WM_CLASS, png_size, run, theme_icon_files,
     validators_output, wm_class)
-from harness import Session, stderr_of, wait_until  # noqa: E402
+from harness import ORIGIN_VARIABLE, Session, stderr_of, wait_until  # noqa: E402
 
 PREFIX = "/usr/local"
 
@@ -51,6 +51,8 @@ class InstallTest(unittest.TestCase):
             binary = f.read()
         self.assertIn(SERVICE_ORIGIN.encode(), binary)
         self.assertNotIn(TEST_ORIGIN.encode(), binary)
+        # Nor can it be moved to another origin at run time.
+        self.assertNotIn(ORIGIN_VARIABLE.encode(), binary)
 
         for relative, size in ICON_SIZES.items():
             self.assertEqual(png_size(self.path(relative)), (size, size), relative)

@@ -2,8 +2,10 @@
 the local mock service that the test build's origin points at, the program
 under test, and X11 queries on its window.
 
-Everything listens on loopback or on sockets in a temporary directory, and
-every wait is bounded."""
+Everything listens on loopback, on a port of this process's own, or on
+sockets in a temporary directory, so that tests run side by side; every wait
+is bounded."""
+import atexit
 import contextlib
 import errno
 import http.server
@@ -11,6 +13,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -22,7 +25,32 @@ from Xlib import X, XK, Xatom, Xutil, display as xdisplay, protocol
 from Xlib.ext import xtest
 
 PROGRAM = os.environ.get("VIDRANA_TEST_PROGRAM", "")
-ORIGIN = os.environ.get("VIDRANA_TEST_ORIGIN", "http://127.0.0.1:47831")
+# The test build reads its service origin from this variable (the shipped
+# program never does); every program a session starts is given ORIGIN in it.
+ORIGIN_VARIABLE = "VIDRANA_TEST_SERVICE_ORIGIN"
+# Ports this process holds: origin -> a socket bound to it, never listening.
+_RESERVED = {}
+atexit.register(lambda: [holder.close() for holder in _RESERVED.values()])
+
+
+def reserve_origin(host="127.0.0.1"):
+    """An http origin on `host` with a port that is this process's until it
+    ends: the kernel's free port, bound by a socket kept here, so that no other
+    run can take it, and not listening, so that connections are refused until
+    a MockService serves it. Binding port 0 leaves no gap between choosing the
+    port and holding it."""
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    # Lets the MockService's own listening socket bind the port beside it.
+    holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    holder.bind((host, 0))
+    origin = f"http://{host}:{holder.getsockname()[1]}"
+    _RESERVED[origin] = holder
+    return origin
+
+
+# The mock service's origin for this process, which the tests build their
+# addresses from. A benchmark points it at the origin of the build it runs.
+ORIGIN = reserve_origin()
 HERE = os.path.dirname(os.path.abspath(__file__))
 # For a page whose fields a test types into: the page says when a text field
 # takes the focus. The engine queues keys apart from the pointer's events, so
@@ -144,7 +172,7 @@ class NotificationRecorder:
 
 class MockService:
     """The hosted service as the test build sees it: an HTTP server on the
-    test origin's port. `routes` maps a path to a function of the request that
+    port of ORIGIN, or of another origin (another site). `routes` maps a path to a function of the request that
     returns (status, headers, body), `fallback` answers the others; every
     request is recorded, and pages report results by POSTing JSON to /report.
     A body may also be an iterable of byte chunks, with its Content-Length
@@ -220,16 +248,18 @@ class MockService:
             do_GET = do_POST = do_HEAD = handle_any
 
         http.server.ThreadingHTTPServer.allow_reuse_address = True
+        # A reserved port is this process's alone: found taken, it is a second
+        # service of ours on the same origin, a fault. A port fixed at build
+        # time (a benchmark's, the demo's) another program may hold a while.
+        reserved = f"{parts.scheme}://{parts.netloc}" in _RESERVED
 
         def bind():
             try:
                 return http.server.ThreadingHTTPServer((parts.hostname, parts.port), Handler)
             except OSError as error:
-                if error.errno != errno.EADDRINUSE:
+                if error.errno != errno.EADDRINUSE or reserved:
                     raise
                 return None
-        # The port is fixed by the test build's origin; another run on the
-        # same machine may hold it for a while.
         self.server = wait_until(bind, 180, interval=0.5, what=f"port {parts.port} to be free")
         self.server.daemon_threads = True
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -267,9 +297,8 @@ def header(request, name):
 
 class Session(contextlib.ExitStack):
     """One test's world: temporary home, X server, session bus and, unless
-    told otherwise, the mock service. Programs started through it are killed
-    when it closes. Without the mock service it can run beside the tests that
-    hold the service's fixed port."""
+    told otherwise, the mock service on ORIGIN. Programs started through it
+    are given ORIGIN and are killed when it closes."""
 
     def __init__(self, with_recorder=False, recorder_hold_seconds=0, with_service=True,
                  with_handlers=False):
@@ -339,6 +368,7 @@ class Session(contextlib.ExitStack):
             "XDG_RUNTIME_DIR": self.runtime,
             "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
             "LANG": "C.UTF-8",
+            ORIGIN_VARIABLE: ORIGIN,
         }
         env.update(extra)
         return {k: v for k, v in env.items() if v is not None}
