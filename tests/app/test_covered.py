@@ -95,7 +95,9 @@ class CoveredTest(unittest.TestCase):
             return colour == fresh
         wait_until(strip_fresh, 2, interval=0.005, what=f"the strip in {fresh}")
         drawn = time.monotonic() - uncovered
-        self.assertEqual(visibility(service), "visible")
+        # The page tells its visibility with a request of its own, which a
+        # busy machine may bring after the fresh frame is on the screen.
+        wait_visibility(service, "visible", 2)
         self.assertGreater(frames_between(service, 0.6), 10, "animation frames once shown")
         # Keys still reach the page: it kept the keyboard focus.
         session.focus(window)

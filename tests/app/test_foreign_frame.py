@@ -8,11 +8,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import FOCUS_REPORTER, ORIGIN, MockService, Session, wait_until  # noqa: E402
+from harness import (FOCUS_REPORTER, ORIGIN, MockService, Session, reserve_origin,  # noqa: E402
+                     wait_until)
 
 # A widget's site (a payment form, a chat) and a third site it sends to.
-WIDGET = "http://127.0.0.7:47836"
-THIRD = "http://127.0.0.8:47837"
+WIDGET = reserve_origin("127.0.0.7")
+THIRD = reserve_origin("127.0.0.8")
 
 BOXES = "input,button{position:fixed;left:0;width:300px;height:40px;display:block;border:0}"
 
