@@ -91,7 +91,7 @@ base::Result<Application> build_application(ApplicationBuilder builder,
 void run_application(Application application, RunEventCallback on_event) {
   ApplicationState* state = application.state;
   state->on_event = on_event ? std::move(on_event) : [](RunEvent) {};
-  state->signal_ending = std::make_unique<SignalEnding>(*state);
+  state->ending_steps = std::make_unique<Ending>(*state);
   g_idle_add(run_setup_cb, state);
   gtk_main();
   // The last window has closed.

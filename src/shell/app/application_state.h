@@ -16,8 +16,8 @@
 #include "config/build_configuration.h"
 #include "glib/source_owner.h"
 #include "shell/app/application.h"
+#include "shell/app/ending.h"
 #include "shell/app/page_behaviour.h"
-#include "shell/app/signal_ending.h"
 #include "shell/downloads/downloads.h"
 
 namespace shell {
@@ -60,9 +60,9 @@ struct ApplicationState {
   // Closing the main window closes the page-opened windows first.
   bool quitting = false;
   GtkWidget* quit_question = nullptr;
-  // A signal asked for the end: pages leave without being asked.
+  // The end has begun: pages leave without being asked.
   bool ending = false;
-  std::unique_ptr<SignalEnding> signal_ending;
+  std::unique_ptr<Ending> ending_steps;
 };
 
 // The owner of the window with that serial; null when it has gone. Main

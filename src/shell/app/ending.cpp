@@ -1,4 +1,4 @@
-#include "shell/app/signal_ending.h"
+#include "shell/app/ending.h"
 
 #include <glib-unix.h>
 
@@ -23,20 +23,20 @@ constexpr unsigned BEACON_GRACE_MS = 300;
 constexpr std::array<int, 3> ENDING_SIGNALS{SIGTERM, SIGHUP, SIGINT};
 
 struct LeftWatch {
-  SignalEnding* ending;
+  Ending* ending;
   std::uint64_t serial;
 };
 
 }  // namespace
 
-SignalEnding::SignalEnding(ApplicationState& app) : app_(app) {
+Ending::Ending(ApplicationState& app) : app_(app) {
   for (std::size_t i = 0; i < ENDING_SIGNALS.size(); ++i) {
     watches_[i] = Watch{this, ENDING_SIGNALS[i]};
     g_unix_signal_add(ENDING_SIGNALS[i], signalled_cb, &watches_[i]);
   }
 }
 
-gboolean SignalEnding::signalled_cb(gpointer data) {
+gboolean Ending::signalled_cb(gpointer data) {
   auto* watch = static_cast<Watch*>(data);
   if (watch->ending->begun_) {
     // Asked twice: whoever asks will not wait. Ending by the signal says that
@@ -52,7 +52,8 @@ gboolean SignalEnding::signalled_cb(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-void SignalEnding::begin() {
+void Ending::begin() {
+  if (begun_) return;
   begun_ = true;
   app_.ending = true;
   bound_ = glib::SourceOwner(g_timeout_add(ENDING_BOUND_MS, bound_cb, this));
@@ -78,7 +79,7 @@ void SignalEnding::begin() {
   if (leaving_.empty()) finish();
 }
 
-void SignalEnding::left_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void Ending::left_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view);
   if (uri == nullptr || std::strcmp(uri, LEFT_PAGE_URI) != 0) return;
@@ -86,21 +87,21 @@ void SignalEnding::left_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer 
   watch->ending->page_left(watch->serial);
 }
 
-void SignalEnding::page_left(std::uint64_t serial) {
+void Ending::page_left(std::uint64_t serial) {
   std::erase(leaving_, serial);
   if (!leaving_.empty() || grace_) return;
   grace_ = glib::SourceOwner(g_timeout_add(BEACON_GRACE_MS, grace_cb, this));
 }
 
-gboolean SignalEnding::grace_cb(gpointer data) {
-  auto* ending = static_cast<SignalEnding*>(data);
+gboolean Ending::grace_cb(gpointer data) {
+  auto* ending = static_cast<Ending*>(data);
   ending->grace_.forget();
   ending->finish();
   return G_SOURCE_REMOVE;
 }
 
-gboolean SignalEnding::bound_cb(gpointer data) {
-  auto* ending = static_cast<SignalEnding*>(data);
+gboolean Ending::bound_cb(gpointer data) {
+  auto* ending = static_cast<Ending*>(data);
   ending->bound_.forget();
   // A web process still busy with a page that did not leave would outlive
   // us, spinning.
@@ -113,6 +114,6 @@ gboolean SignalEnding::bound_cb(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void SignalEnding::finish() { exit_application(app_); }
+void Ending::finish() { exit_application(app_); }
 
 }  // namespace shell
