@@ -16,12 +16,11 @@
 #include "base/user_texts.h"
 #include "glib/string_owner.h"
 #include "page/dropped_files.h"
-#include "shell/webkit_owners.h"
+#include "shell/view/frame_world.h"
 
 namespace shell {
 namespace {
 
-constexpr const char* FILE_DROPS_WORLD = "vidrana-file-drops";
 constexpr const char* URI_LIST = "text/uri-list";
 
 struct FdCloser {
@@ -92,12 +91,8 @@ std::string base_name_of(const std::string& path) {
 }  // namespace
 
 FileDrops::FileDrops(WebKitWebView* view) : view_(glib::take_object(view)) {
-  std::string source(FILE_DROPS_SCRIPT);
-  UserScriptOwner script(webkit_user_script_new_for_world(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, FILE_DROPS_WORLD, nullptr, nullptr));
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view_.get()),
-                                         script.get());
+  add_world_script(webkit_web_view_get_user_content_manager(view_.get()), FILE_DROPS_SCRIPT,
+                   WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
   // Before the engine's own handlers, which run last.
   g_signal_connect(view_.get(), "drag-data-received", G_CALLBACK(data_received_cb), this);
   g_signal_connect(view_.get(), "drag-drop", G_CALLBACK(drop_cb), this);
@@ -174,7 +169,7 @@ bool FileDrops::hand_over(GdkDragContext* context) {
   }
   std::string call = "vidranaFilesDropped(" + files.dump() + ");";
   webkit_web_view_evaluate_javascript(view_.get(), call.data(), static_cast<gssize>(call.size()),
-                                      FILE_DROPS_WORLD, nullptr, nullptr, nullptr, nullptr);
+                                      FRAME_WORLD, nullptr, nullptr, nullptr, nullptr);
   return true;
 }
 

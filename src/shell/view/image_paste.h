@@ -11,8 +11,8 @@ namespace shell {
 // Embedded at build time from image_paste.js.
 extern const std::string_view IMAGE_PASTE_SCRIPT;
 
-// Into every frame of every page the manager's view shows, in a script world
-// of its own.
+// Into every frame of every page the manager's view shows, in our script
+// world.
 void install_image_paste(WebKitUserContentManager* manager);
 
 }  // namespace shell
