@@ -181,13 +181,9 @@ bool ViewOwner::decide_response(WebKitResponsePolicyDecision* decision) {
       return true;
     case page::ResponseChoice::Show:
       return false;
-    case page::ResponseChoice::ShowThenRetry: {
-      page::RecoveryEvent gateway{};
-      gateway.type = page::RecoveryEvent::Type::GatewayError;
-      gateway.uri = address != nullptr ? address : "";
-      recover(gateway);
+    case page::ResponseChoice::ShowThenRetry:
+      load_recovery_->gateway_error(address != nullptr ? address : "");
       return false;
-    }
     case page::ResponseChoice::ShowBeside: {
       (void)take_press_of(asker);  // the press opens this one window
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
