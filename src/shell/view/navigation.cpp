@@ -146,10 +146,9 @@ bool ViewNavigation::decide_response(WebKitResponsePolicyDecision* decision) {
       return true;
     case page::ResponseChoice::Show:
       return false;
-    case page::ResponseChoice::ShowThenRetry: {
+    case page::ResponseChoice::ShowThenRetry:
       hooks_.gateway_error(address != nullptr ? address : "");
       return false;
-    }
     case page::ResponseChoice::ShowBeside: {
       // The press opens this one window.
       (void)activation_.spend(page::ActivationUse::FramePress, false, asker, top_origin());

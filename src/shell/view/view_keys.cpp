@@ -65,7 +65,7 @@ void ViewOwner::flush_zoom() {
 
 // True when the event was ours to handle.
 bool ViewOwner::carry_out_command(page::ViewCommand command) {
-  if (page::asks_before(command, recovery_.page_from_form)) {
+  if (page::asks_before(command, load_recovery_->page_from_form())) {
     if (window_ != nullptr) {
       resend_question_.ask(view_, GTK_WINDOW(window_), options_.title,
                            command == page::ViewCommand::ReloadBypassingCache);

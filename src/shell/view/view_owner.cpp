@@ -75,6 +75,15 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   // Only the main window has a service page to go back to.
   site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
   if (options_.document) make_document_window();
+  // Before the owner's "decide-policy" handler, which decides on what it notes.
+  load_recovery_ = std::make_unique<LoadRecovery>(
+      view_,
+      [this](const std::optional<std::string>& uri) {
+        // The question was about the page that goes now.
+        resend_question_.dismiss();
+        committed_uri_ = uri;
+      },
+      [&app = app_] { turn_on_spelling(app); });
 
   {
     std::lock_guard lock(app_.windows_mutex);
@@ -86,9 +95,7 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
 
 ViewOwner::~ViewOwner() {
   g_signal_handlers_disconnect_by_data(view_, this);
-  if (network_handler_ != 0) {
-    g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
-  }
+  load_recovery_.reset();
   navigation_.reset();
   handout_.reset();
   resend_question_.dismiss();
@@ -107,8 +114,6 @@ ViewOwner::~ViewOwner() {
 }
 
 void ViewOwner::connect_signals() {
-  // Before the decision: it only notes how the page's answer was asked for.
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(note_response_cb), this);
   NavigationHooks hooks;
   hooks.open_related_window = [this] { return open_related_window(); };
   hooks.open_own_window = [this](const std::string& uri) { open_own_window(uri); };
@@ -121,12 +126,7 @@ void ViewOwner::connect_signals() {
   hooks.become_document = [this](const std::string& filename, const std::string& uri) {
     become_document(filename, uri);
   };
-  hooks.gateway_error = [this](const std::string& uri) {
-    page::RecoveryEvent gateway{};
-    gateway.type = page::RecoveryEvent::Type::GatewayError;
-    gateway.uri = uri;
-    recover(gateway);
-  };
+  hooks.gateway_error = [this](const std::string& uri) { load_recovery_->gateway_error(uri); };
   // May come more than once for one view: it gets one window all the same.
   hooks.show_window = [this] {
     if (window_ != nullptr) return;
@@ -136,18 +136,12 @@ void ViewOwner::connect_signals() {
   navigation_ =
       std::make_unique<ViewNavigation>(app_, view_, options_, committed_uri_, page_opened_,
                                        *activation_, *frame_links_, *handout_, std::move(hooks));
-  g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
-  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(tls_failed_cb), this);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
   gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
   g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
-  network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
-                                      G_CALLBACK(network_changed_cb), this);
 }
 
 // Once per view, whatever asks for it and however often.

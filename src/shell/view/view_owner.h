@@ -16,7 +16,6 @@
 #include "page/context_menu.h"
 #include "page/key_command.h"
 #include "page/key_echoes.h"
-#include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/app/window.h"
 #include "shell/documents/document_window.h"
@@ -26,6 +25,7 @@
 #include "shell/view/desktop_handout.h"
 #include "shell/view/file_drops.h"
 #include "shell/view/frame_links.h"
+#include "shell/view/load_recovery.h"
 #include "shell/view/navigation.h"
 #include "shell/view/resend_question.h"
 #include "shell/window/find_bar.h"
@@ -117,20 +117,6 @@ class ViewOwner {
   // A window the page opened shows a document: it is titled and keyed as one.
   void become_document(const std::string& filename, const std::string& uri);
 
-  // Loads, failures and the web process (view_recovery.cpp).
-  static void load_changed_cb(WebKitWebView*, WebKitLoadEvent, gpointer);
-  static gboolean load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
-  static gboolean tls_failed_cb(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags,
-                                gpointer);
-  static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                        gpointer);
-  static gboolean note_response_cb(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
-                                   gpointer);
-  static void network_changed_cb(GNetworkMonitor*, gboolean, gpointer);
-  static gboolean retry_due_cb(gpointer);
-  static gboolean crash_reload_due_cb(gpointer);
-  void recover(const page::RecoveryEvent& event);
-
   // Keys, buttons and zoom (view_keys.cpp).
   static gboolean key_pressed_cb(GtkWidget*, GdkEventKey*, gpointer);
   static gboolean key_released_cb(GtkWidget*, GdkEventKey*, gpointer);
@@ -170,21 +156,12 @@ class ViewOwner {
   WebKitWebView* view_;                              // the same view, for short
   ViewPrinting printing_;
   GtkWidget* window_ = nullptr;
-  gulong network_handler_ = 0;
 
   std::optional<std::string> committed_uri_;
 
-  page::RecoveryState recovery_;
-  // Set while our own failure page is on its way: its commit is ours.
-  std::optional<std::string> error_page_uri_;
-  glib::SourceOwner retry_;
-  glib::SourceOwner crash_reload_;
-  // The address the view had when its web process ended.
-  std::string crashed_uri_;
-  // Whether the main frame's answer on its way came from a form's POST; its
-  // commit says so to the recovery state. None when the load had no answer
-  // (a page brought back from the back-forward cache).
-  std::optional<bool> response_from_form_;
+  // Failed loads, their retries, the reloads after a crash; and whether the
+  // page shown came from a form.
+  std::unique_ptr<LoadRecovery> load_recovery_;
   ResendQuestion resend_question_;
 
   glib::SourceOwner close_bound_;

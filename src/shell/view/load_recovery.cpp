@@ -4,15 +4,13 @@
 // up to a bound. The decisions are page::next_recovery_actions'; here they
 // are carried out.
 
-#include <optional>
-#include <string>
+#include "shell/view/load_recovery.h"
+
+#include <utility>
 
 #include "page/load_failure_class.h"
 #include "page/navigation_decision.h"
-#include "shell/app/application_state.h"
-#include "shell/app/web_context.h"
 #include "shell/bridge/page_bridge.h"
-#include "shell/view/view_owner.h"
 
 namespace shell {
 namespace {
@@ -80,8 +78,30 @@ page::RecoveryEvent event_of(page::RecoveryEvent::Type type, std::string uri = {
 
 }  // namespace
 
-void ViewOwner::recover(const page::RecoveryEvent& event) {
-  for (const page::RecoveryAction& action : page::next_recovery_actions(recovery_, event)) {
+LoadRecovery::LoadRecovery(WebKitWebView* view,
+                           std::function<void(const std::optional<std::string>&)> committed,
+                           std::function<void()> finished)
+    : view_(view), committed_(std::move(committed)), finished_(std::move(finished)) {
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(note_response_cb), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
+  g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(tls_failed_cb), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
+  network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
+                                      G_CALLBACK(network_changed_cb), this);
+}
+
+LoadRecovery::~LoadRecovery() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
+}
+
+void LoadRecovery::gateway_error(const std::string& uri) {
+  recover(event_of(page::RecoveryEvent::Type::GatewayError, uri));
+}
+
+void LoadRecovery::recover(const page::RecoveryEvent& event) {
+  for (const page::RecoveryAction& action : page::next_recovery_actions(state_, event)) {
     switch (action.type) {
       case page::RecoveryAction::Type::ShowErrorPage: {
         std::string html = page::load_failure_page(action.uri, action.failure);
@@ -118,52 +138,50 @@ void ViewOwner::recover(const page::RecoveryEvent& event) {
   }
 }
 
-gboolean ViewOwner::retry_due_cb(gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  owner->retry_.forget();
-  owner->recover(event_of(page::RecoveryEvent::Type::RetryDue));
+gboolean LoadRecovery::retry_due_cb(gpointer data) {
+  auto* recovery = static_cast<LoadRecovery*>(data);
+  recovery->retry_.forget();
+  recovery->recover(event_of(page::RecoveryEvent::Type::RetryDue));
   return G_SOURCE_REMOVE;
 }
 
-gboolean ViewOwner::crash_reload_due_cb(gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  owner->crash_reload_.forget();
-  owner->recover(event_of(page::RecoveryEvent::Type::CrashReloadDue));
+gboolean LoadRecovery::crash_reload_due_cb(gpointer data) {
+  auto* recovery = static_cast<LoadRecovery*>(data);
+  recovery->crash_reload_.forget();
+  recovery->recover(event_of(page::RecoveryEvent::Type::CrashReloadDue));
   return G_SOURCE_REMOVE;
 }
 
 // The main frame's answer, before anything decides on it: whether a form's
 // POST asked for it. A redirect after the POST (the usual answer to a form)
 // is asked for with a GET, and reloading it sends nothing again.
-gboolean ViewOwner::note_response_cb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer data) {
+gboolean LoadRecovery::note_response_cb(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
   const char* method =
       webkit_uri_request_get_http_method(webkit_response_policy_decision_get_request(response));
-  static_cast<ViewOwner*>(data)->response_from_form_ =
+  static_cast<LoadRecovery*>(data)->response_from_form_ =
       method != nullptr && g_ascii_strcasecmp(method, "POST") == 0;
   return FALSE;
 }
 
-void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  if (event == WEBKIT_LOAD_FINISHED) turn_on_spelling(owner->app_);
+void LoadRecovery::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* recovery = static_cast<LoadRecovery*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) recovery->finished_();
   // Each load tells anew how its answer was asked for.
-  if (event == WEBKIT_LOAD_STARTED) owner->response_from_form_.reset();
+  if (event == WEBKIT_LOAD_STARTED) recovery->response_from_form_.reset();
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  // The question was about the page that goes now.
-  owner->resend_question_.dismiss();
   const char* uri = webkit_web_view_get_uri(view);
-  owner->committed_uri_ = uri != nullptr ? std::optional<std::string>(uri) : std::nullopt;
+  recovery->committed_(uri != nullptr ? std::optional<std::string>(uri) : std::nullopt);
   // Our failure page has no HTTP answer of its own; a page that loaded has.
   // Which of them committed cannot be told from the order of events: a user's
   // reload or a retry may replace our page before it commits.
   unsigned status = http_status_of(view);
-  std::optional<std::string> awaited = std::exchange(owner->error_page_uri_, std::nullopt);
+  std::optional<std::string> awaited = std::exchange(recovery->error_page_uri_, std::nullopt);
   page::RecoveryEvent committed = event_of(page::RecoveryEvent::Type::Committed);
-  std::optional<bool> answer_from_form = std::exchange(owner->response_from_form_, std::nullopt);
+  std::optional<bool> answer_from_form = std::exchange(recovery->response_from_form_, std::nullopt);
   if (awaited && uri != nullptr && *awaited == uri && status == 0) {
     committed.commit = page::CommitKind::OurErrorPage;
     // It may take the history entry of the page that failed: ours answered no form.
@@ -172,11 +190,11 @@ void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpoi
     committed.commit = page::CommitKind::GatewayError;
   }
   committed.from_form = came_from_form(view, answer_from_form);
-  owner->recover(committed);
+  recovery->recover(committed);
 }
 
-gboolean ViewOwner::load_failed_cb(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
-                                   GError* error, gpointer data) {
+gboolean LoadRecovery::load_failed_cb(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
+                                      gchar* uri, GError* error, gpointer data) {
   if (is_unserved_local_address(uri)) return TRUE;
   if (error == nullptr) return FALSE;
   std::optional<page::LoadFailure> failure = page::classify_load_failure(
@@ -185,37 +203,38 @@ gboolean ViewOwner::load_failed_cb(WebKitWebView* /*view*/, WebKitLoadEvent /*ev
   if (!failure) return FALSE;
   page::RecoveryEvent failed = event_of(page::RecoveryEvent::Type::LoadFailed, uri);
   failed.failure = *failure;
-  static_cast<ViewOwner*>(data)->recover(failed);
+  static_cast<LoadRecovery*>(data)->recover(failed);
   return TRUE;
 }
 
 // A certificate that does not verify is never bypassed.
-gboolean ViewOwner::tls_failed_cb(WebKitWebView* /*view*/, gchar* uri,
-                                  GTlsCertificate* /*certificate*/, GTlsCertificateFlags errors,
-                                  gpointer data) {
+gboolean LoadRecovery::tls_failed_cb(WebKitWebView* /*view*/, gchar* uri,
+                                     GTlsCertificate* /*certificate*/, GTlsCertificateFlags errors,
+                                     gpointer data) {
   page::RecoveryEvent failed =
       event_of(page::RecoveryEvent::Type::LoadFailed, uri != nullptr ? uri : "");
   failed.failure = page::certificate_failure(certificate_errors_of(errors));
-  static_cast<ViewOwner*>(data)->recover(failed);
+  static_cast<LoadRecovery*>(data)->recover(failed);
   return TRUE;
 }
 
-void ViewOwner::network_changed_cb(GNetworkMonitor* /*monitor*/, gboolean available,
-                                   gpointer data) {
+void LoadRecovery::network_changed_cb(GNetworkMonitor* /*monitor*/, gboolean available,
+                                      gpointer data) {
   if (!available) return;
-  static_cast<ViewOwner*>(data)->recover(event_of(page::RecoveryEvent::Type::NetworkBack));
+  static_cast<LoadRecovery*>(data)->recover(event_of(page::RecoveryEvent::Type::NetworkBack));
 }
 
-void ViewOwner::web_process_terminated_cb(WebKitWebView* view,
-                                          WebKitWebProcessTerminationReason reason, gpointer data) {
+void LoadRecovery::web_process_terminated_cb(WebKitWebView* view,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  auto* owner = static_cast<ViewOwner*>(data);
+  auto* recovery = static_cast<LoadRecovery*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  owner->crashed_uri_ = uri != nullptr ? uri : "";
+  recovery->crashed_uri_ = uri != nullptr ? uri : "";
   page::RecoveryEvent ended =
-      event_of(page::RecoveryEvent::Type::WebProcessEnded, owner->crashed_uri_);
+      event_of(page::RecoveryEvent::Type::WebProcessEnded, recovery->crashed_uri_);
   ended.now_ms = g_get_monotonic_time() / 1000;
-  owner->recover(ended);
+  recovery->recover(ended);
 }
 
 }  // namespace shell
