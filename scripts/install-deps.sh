@@ -11,7 +11,7 @@ packages=(
   bubblewrap xdg-dbus-proxy gsettings-desktop-schemas
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ca-certificates openssl
-  xvfb xauth x11-utils dbus dbus-daemon
+  xvfb xauth x11-utils x11-xkb-utils dbus dbus-daemon
   python3 python3-gi python3-dbus python3-xlib gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
   dpkg-dev file desktop-file-utils appstream appstream-compose lintian devscripts
   weston poppler-utils

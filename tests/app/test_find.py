@@ -32,12 +32,7 @@ addEventListener("load", () => report({loaded: true}));
 class FindTest(unittest.TestCase):
     def test_find_moves_through_the_matches_with_the_bar_open_and_closed(self):
         with Session() as session:
-            session.service.page = PAGE
-            program = session.start_program()
-            window = session.window_of(program)
-            session.service.wait_for_report("loaded")
-            time.sleep(0.5)
-            session.focus(window)
+            program, window = session.start_on_page(PAGE)
 
             def selected():
                 with session.service.lock:
@@ -106,14 +101,9 @@ class FindPositionTest(unittest.TestCase):
     def test_the_label_names_the_match_shown_among_all(self):
         with Session() as session:
             label_log = os.path.join(session.directory, "find-label")
-            session.service.page = LONG_LIST
-            program = session.start_program(
-                GTK_MODULES=os.environ["VIDRANA_FIND_LABEL_PROBE"],
+            program, window = session.start_on_page(
+                LONG_LIST, GTK_MODULES=os.environ["VIDRANA_FIND_LABEL_PROBE"],
                 VIDRANA_FIND_LABEL_LOG=label_log)
-            window = session.window_of(program)
-            session.service.wait_for_report("loaded")
-            time.sleep(0.5)
-            session.focus(window)
 
             def label():
                 try:

@@ -7,6 +7,7 @@ sockets in a temporary directory, so that tests run side by side; every wait
 is bounded."""
 import atexit
 import contextlib
+import ctypes
 import errno
 import http.server
 import json
@@ -19,10 +20,13 @@ import sys
 import tempfile
 import threading
 import time
+import unicodedata
 from urllib.parse import urlsplit
 
 from Xlib import X, XK, Xatom, Xutil, display as xdisplay, protocol
 from Xlib.ext import xtest
+
+XK.load_keysym_group("xkb")  # the dead keys
 
 PROGRAM = os.environ.get("VIDRANA_TEST_PROGRAM", "")
 # The test build reads its service origin from this variable (the shipped
@@ -56,12 +60,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # takes the focus. The engine queues keys apart from the pointer's events, so
 # a key typed straight after a click may reach the page before the click does.
 FOCUS_REPORTER = """<script>addEventListener("focusin", (event) => {
-  if (event.target.matches("input, textarea")) {
+  if (event.target.matches("input, textarea, [contenteditable]")) {
     fetch("/report", {method: "POST", body: JSON.stringify({field_focused: event.target.tagName})});
   }
 });</script>"""
 DESKTOP_USER_AGENT = ("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
                       "(KHTML, like Gecko) Chrome/126.0.0.0 Safari/537.36 VidranaDesktop/1.0")
+
+
+_XKBCOMMON = ctypes.CDLL("libxkbcommon.so.0")
+_XKBCOMMON.xkb_keysym_to_utf32.argtypes = [ctypes.c_uint32]
+_XKBCOMMON.xkb_keysym_to_utf32.restype = ctypes.c_uint32
+
+
+def keysym_text(keysym):
+    """The character a keysym types, or "" for one that types none."""
+    code = _XKBCOMMON.xkb_keysym_to_utf32(keysym)
+    return chr(code) if code else ""
 
 
 def wait_until(predicate, timeout, interval=0.05, what="condition"):
@@ -383,6 +398,17 @@ class Session(contextlib.ExitStack):
         self.programs.append(process)
         return process
 
+    def start_on_page(self, page, **env):
+        """Starts the program on `page`, which reports {loaded: ...} when it
+        has loaded, and gives its window the keys: (program, window)."""
+        self.service.page = page
+        program = self.start_program(**env)
+        window = self.window_of(program)
+        self.service.wait_for_report("loaded")
+        time.sleep(0.5)
+        self.focus(window)
+        return program, window
+
     def kill_programs(self):
         for process in self.programs:
             if process.poll() is None:
@@ -488,10 +514,88 @@ class Session(contextlib.ExitStack):
         self.display.sync()
 
     def keycode(self, name):
-        code = self.display.keysym_to_keycode(XK.string_to_keysym(name))
-        if code == 0:
+        keysym = XK.string_to_keysym(name)
+        found = self._key_for(lambda candidate: candidate == keysym)
+        if found is None:
             raise AssertionError(f"no key for {name}")
-        return code
+        return found[0]
+
+    def keyboard_map(self):
+        """Each keycode's keysyms, by level, as the server has them now: read
+        afresh, since a layout set meanwhile changes them."""
+        first = self.display.display.info.min_keycode
+        count = self.display.display.info.max_keycode - first + 1
+        rows = self.display.get_keyboard_mapping(first, count)
+        return {first + i: list(row) for i, row in enumerate(rows)}
+
+    def _key_for(self, wanted, levels=None):
+        """(keycode, level) of the first key whose keysym at one of `levels`
+        (all, by default), the lower first, is `wanted`; or None."""
+        keyboard = self.keyboard_map()
+        if levels is None:
+            levels = range(max(len(keysyms) for keysyms in keyboard.values()))
+        for level in levels:
+            for code, keysyms in sorted(keyboard.items()):
+                if level < len(keysyms) and keysyms[level] and wanted(keysyms[level]):
+                    return code, level
+        return None
+
+    def set_layout(self, layout):
+        """The keyboard layout of the private X server, as setxkbmap names it."""
+        subprocess.run(["setxkbmap", "-display", self.xvfb.name, layout], check=True,
+                       timeout=30)
+        self.display.sync()
+
+    def type_on_layout(self, text):
+        """Types `text` as a person would on the current layout: each character
+        on the key and level that gives it (Shift, AltGr, both), and one that
+        the layout lacks as a dead key then its base letter. Any character the
+        layout cannot give is a test error, not a silent skip."""
+        strokes = []
+        for char in text:
+            keys = self._strokes_for(char)
+            if keys is None:
+                raise AssertionError(f"the layout cannot type {char!r}")
+            strokes.extend(keys)
+        for code, modifiers in strokes:
+            for modifier in modifiers:
+                xtest.fake_input(self.display, X.KeyPress, modifier)
+            xtest.fake_input(self.display, X.KeyPress, code)
+            xtest.fake_input(self.display, X.KeyRelease, code)
+            for modifier in reversed(modifiers):
+                xtest.fake_input(self.display, X.KeyRelease, modifier)
+            self.display.sync()
+            time.sleep(0.02)
+
+    # The dead key that puts each combining mark on the letter typed after it.
+    DEAD_KEYS = {"\u0301": "dead_acute", "\u0300": "dead_grave", "\u0302": "dead_circumflex",
+                 "\u0303": "dead_tilde", "\u0308": "dead_diaeresis"}
+
+    def _strokes_for(self, char):
+        """[(keycode, modifier keycodes)] that type `char`, or None."""
+        stroke = self._stroke_for_keysym(lambda keysym: keysym_text(keysym) == char)
+        if stroke is not None:
+            return [stroke]
+        base, *marks = unicodedata.normalize("NFD", char)
+        if len(marks) != 1 or marks[0] not in self.DEAD_KEYS:
+            return None
+        dead = XK.string_to_keysym(self.DEAD_KEYS[marks[0]])
+        rest = self._strokes_for(base)
+        stroke = self._stroke_for_keysym(lambda keysym: keysym == dead)
+        return None if stroke is None or rest is None else [stroke, *rest]
+
+    # The levels of the first group in the server's core map, with the
+    # modifiers that reach them: plain, Shift, and (past the second group's
+    # two) AltGr, AltGr with Shift.
+    LEVEL_MODIFIERS = {0: [], 1: ["Shift_L"], 4: ["ISO_Level3_Shift"],
+                       5: ["ISO_Level3_Shift", "Shift_L"]}
+
+    def _stroke_for_keysym(self, wanted):
+        found = self._key_for(wanted, self.LEVEL_MODIFIERS)
+        if found is None:
+            return None
+        code, level = found
+        return code, [self.keycode(m) for m in self.LEVEL_MODIFIERS[level]]
 
     def key(self, combination):
         """Presses a combination such as "ctrl+shift+r", "alt+Left" or "F5"."""

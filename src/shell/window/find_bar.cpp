@@ -15,6 +15,35 @@ constexpr auto FIND_OPTIONS =
 constexpr unsigned ENGINE_MATCH_LIMIT = page::FIND_MATCH_LIMIT + 1;
 // Out of the page's reach: its scripts cannot see or change ours.
 constexpr const char* FIND_WORLD = "vidrana-find";
+// A search selects its matches in the page while a field of the page may keep
+// the focus: typed keys then reach the field but insert nothing, and the
+// engine turns its input method off, since the selection is not editable. The
+// caret in the field the page had focused is kept as the bar opens...
+constexpr const char* KEEP_FIELD_CARET = R"({
+  const field = document.activeElement;
+  const selection = getSelection();
+  let kept = null;
+  if (field && "selectionStart" in field && field.selectionStart !== null) {
+    kept = {field, start: field.selectionStart, end: field.selectionEnd,
+            direction: field.selectionDirection};
+  } else if (field && field.isContentEditable && selection.rangeCount) {
+    kept = {field, range: selection.getRangeAt(0).cloneRange()};
+  }
+  globalThis.fieldCaretBeforeFind = kept;
+})";
+// ...and put back as it closes, if that field still has the focus.
+constexpr const char* GIVE_BACK_FIELD_CARET = R"({
+  const kept = globalThis.fieldCaretBeforeFind;
+  globalThis.fieldCaretBeforeFind = null;
+  if (kept && document.activeElement === kept.field) {
+    if (kept.range) {
+      getSelection().removeAllRanges();
+      getSelection().addRange(kept.range);
+    } else {
+      kept.field.setSelectionRange(kept.start, kept.end, kept.direction);
+    }
+  }
+})";
 
 GtkWidget* step_button(const char* icon, std::string_view tooltip, GCallback clicked,
                        FindBar* bar) {
@@ -93,6 +122,7 @@ FindBar::~FindBar() {
 bool FindBar::has_focus() const { return entry_ != nullptr && gtk_widget_has_focus(entry_); }
 
 void FindBar::open() {
+  if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_))) run_in_find_world(KEEP_FIELD_CARET);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), TRUE);
   gtk_widget_grab_focus(entry_);
   // Typing replaces the last search, as in browsers.
@@ -107,7 +137,13 @@ void FindBar::mode_cb(GObject* /*bar*/, GParamSpec* /*property*/, gpointer data)
   auto* bar = static_cast<FindBar*>(data);
   if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar->bar_))) return;
   webkit_find_controller_search_finish(bar->finder_);
+  bar->run_in_find_world(GIVE_BACK_FIELD_CARET);
   gtk_widget_grab_focus(GTK_WIDGET(bar->view_));
+}
+
+void FindBar::run_in_find_world(const char* script) {
+  webkit_web_view_evaluate_javascript(view_, script, -1, FIND_WORLD, nullptr, cancellable_.get(),
+                                      nullptr, nullptr);
 }
 
 void FindBar::previous_clicked_cb(GtkButton* /*button*/, gpointer data) {

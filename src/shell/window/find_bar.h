@@ -49,6 +49,8 @@ class FindBar {
   static void failed_cb(WebKitFindController*, gpointer);
   static void search_from_user_cb(GObject*, GAsyncResult*, gpointer);
   static void position_read_cb(GObject*, GAsyncResult*, gpointer);
+  // A script of ours whose answer nobody waits for.
+  void run_in_find_world(const char* script);
   void answered(std::optional<unsigned> found);
   void read_position();
   void show();
