@@ -29,6 +29,7 @@
 #include "shell/window/find_bar.h"
 #include "shell/window/site_bar.h"
 #include "shell/window/window_cover.h"
+#include "shell/window/window_place.h"
 
 namespace shell {
 
@@ -221,6 +222,8 @@ class ViewOwner {
   std::unique_ptr<SiteBar> site_bar_;
   // The page hidden to the engine while no part of the window shows.
   std::unique_ptr<CoverWatch> cover_watch_;
+  // Where the main window was left, and where it goes; none in other windows.
+  std::unique_ptr<KeptWindowPlace> kept_place_;
   // A document the page made, named once it has loaded.
   std::unique_ptr<DocumentName> document_name_;
 };
