@@ -172,6 +172,10 @@ void ViewOwner::build_window() {
   if (options_.centered || page_opened_) {
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   }
+  if (!page_opened_) {
+    kept_place_ = std::make_unique<KeptWindowPlace>(GTK_WINDOW(window_), app_.plan.data_directory,
+                                                    options_.min_inner_size);
+  }
   // Whose page this is, then the find bar, above the view; hidden, they take
   // no room.
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

@@ -31,6 +31,7 @@
 #include "shell/window/find_bar.h"
 #include "shell/window/site_bar.h"
 #include "shell/window/window_cover.h"
+#include "shell/window/window_place.h"
 
 namespace shell {
 
@@ -196,6 +197,8 @@ class ViewOwner {
   // What a document window shows, its name and its copy; none in other windows.
   std::unique_ptr<DocumentWindow> document_;
   void make_document_window();
+  // Where the main window was left, and where it goes; none in other windows.
+  std::unique_ptr<KeptWindowPlace> kept_place_;
 };
 
 // The one factory of web-view windows. Without `related` it builds a window
