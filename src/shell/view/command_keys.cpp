@@ -1,29 +1,19 @@
 // The keys and mouse buttons that every desktop web client has: back and
 // forward, reload, stop, zoom, print, find, full screen, closing the window
-// and quitting. The page zoom is
-// kept across restarts when the session is.
+// and quitting.
+
+#include "shell/view/command_keys.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <utility>
 
-#include "config/zoom_file.h"
-#include "glib/object_owner.h"
-#include "shell/app/application_state.h"
-#include "shell/app/quitting.h"
-#include "shell/downloads/downloads.h"
-#include "shell/view/view_owner.h"
+#include "shell/documents/view_printing.h"
+#include "shell/view/activation.h"
+#include "shell/view/kept_zoom.h"
+#include "shell/window/find_bar.h"
 
 namespace shell {
 namespace {
-
-// A wheel spin or a held key is one change to keep, not one per step.
-constexpr unsigned ZOOM_QUIET_MS = 1000;
-
-std::optional<std::string> zoom_file(const ApplicationState& app) {
-  if (!app.plan.data_directory) return std::nullopt;
-  return *app.plan.data_directory + "/" + config::ZOOM_FILE_NAME;
-}
 
 page::KeyModifiers modifiers_of(guint state) {
   page::KeyModifiers modifiers;
@@ -35,41 +25,33 @@ page::KeyModifiers modifiers_of(guint state) {
 
 }  // namespace
 
-void ViewOwner::restore_zoom() {
-  if (std::optional<std::string> path = zoom_file(app_)) {
-    webkit_web_view_set_zoom_level(view_, config::read_zoom_level(*path));
-  }
+CommandKeys::CommandKeys(WebKitWebView* view, GtkWidget* window, FindBar& find_bar, KeptZoom& zoom,
+                         ViewPrinting& printing, Activation& activation, CommandReach reach)
+    : view_(view),
+      window_(window),
+      find_bar_(find_bar),
+      zoom_(zoom),
+      printing_(printing),
+      activation_(activation),
+      reach_(std::move(reach)) {
+  gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
+  g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
+  // Connected on the window, so that they run before the view sees the key.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
+  g_signal_connect(window_, "key-release-event", G_CALLBACK(key_released_cb), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(window_state_cb), this);
 }
 
-void ViewOwner::set_zoom(double level) {
-  webkit_web_view_set_zoom_level(view_, level);
-  if (!zoom_file(app_)) return;
-  zoom_to_save_ = level;
-  zoom_quiet_ = glib::SourceOwner(g_timeout_add(ZOOM_QUIET_MS, zoom_quiet_cb, this));
-}
-
-gboolean ViewOwner::zoom_quiet_cb(gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  owner->zoom_quiet_.forget();
-  owner->flush_zoom();
-  return G_SOURCE_REMOVE;
-}
-
-void ViewOwner::flush_zoom() {
-  zoom_quiet_.reset();
-  std::optional<double> level = std::exchange(zoom_to_save_, std::nullopt);
-  std::optional<std::string> path = zoom_file(app_);
-  // A level that cannot be kept still applies to this run.
-  if (level && path) (void)config::write_zoom_level(*path, *level);
+CommandKeys::~CommandKeys() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(window_, this);
 }
 
 // True when the event was ours to handle.
-bool ViewOwner::carry_out_command(page::ViewCommand command) {
-  if (page::asks_before(command, recovery_.page_from_form)) {
-    if (window_ != nullptr) {
-      resend_question_.ask(view_, GTK_WINDOW(window_), options_.title,
-                           command == page::ViewCommand::ReloadBypassingCache);
-    }
+bool CommandKeys::carry_out(page::ViewCommand command) {
+  if (page::asks_before(command, reach_.page_from_form())) {
+    reach_.ask_before_reload(command == page::ViewCommand::ReloadBypassingCache);
     return true;
   }
   switch (command) {
@@ -92,40 +74,37 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
       if (webkit_web_view_is_loading(view_)) webkit_web_view_stop_loading(view_);
       return false;
     case page::ViewCommand::ZoomIn:
-      set_zoom(page::zoom_in(webkit_web_view_get_zoom_level(view_)));
+      zoom_.set(page::zoom_in(zoom_.level()));
       return true;
     case page::ViewCommand::ZoomOut:
-      set_zoom(page::zoom_out(webkit_web_view_get_zoom_level(view_)));
+      zoom_.set(page::zoom_out(zoom_.level()));
       return true;
     case page::ViewCommand::ZoomReset:
-      set_zoom(1.0);
+      zoom_.set(1.0);
       return true;
     case page::ViewCommand::Print:
-      print_page();
+      printing_.print_shown();
       return true;
     case page::ViewCommand::SaveCopy:
-      // The downloads choose where it goes, as for any other file.
-      if (committed_uri_) {
-        download_for_user(app_, view_, *committed_uri_);
-      }
+      reach_.save_copy();
       return true;
     case page::ViewCommand::Find:
-      find_bar_->open();
+      find_bar_.open();
       return true;
     case page::ViewCommand::FindNext:
-      find_bar_->find(page::FindRequest::Next);
+      find_bar_.find(page::FindRequest::Next);
       return true;
     case page::ViewCommand::FindPrevious:
-      find_bar_->find(page::FindRequest::Previous);
+      find_bar_.find(page::FindRequest::Previous);
       return true;
     case page::ViewCommand::CloseFind:
-      find_bar_->close();
+      find_bar_.close();
       return true;
     case page::ViewCommand::CloseWindow:
-      close_as_button();
+      reach_.close_window();
       return true;
     case page::ViewCommand::Quit:
-      request_quit(app_, *this);
+      reach_.quit();
       return true;
     case page::ViewCommand::ToggleFullScreen:
       if (full_screen_) {
@@ -141,7 +120,7 @@ bool ViewOwner::carry_out_command(page::ViewCommand command) {
 // A key the page left alone comes back from the view as a copy, which the
 // view waits for. Should the focus have moved meanwhile, the copy is still
 // the view's: otherwise it would drop the next key the user types there.
-bool ViewOwner::give_echo_to_view(GdkEventKey* event) {
+bool CommandKeys::give_echo_to_view(GdkEventKey* event) {
   page::KeyStamp stamp{event->type == GDK_KEY_PRESS, event->time,
                        static_cast<std::uint16_t>(event->hardware_keycode)};
   if (!key_echoes_.is_echo(stamp)) return false;
@@ -153,53 +132,53 @@ bool ViewOwner::give_echo_to_view(GdkEventKey* event) {
   return true;
 }
 
-gboolean ViewOwner::key_released_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
-  return static_cast<ViewOwner*>(data)->give_echo_to_view(event);
+gboolean CommandKeys::key_released_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
+  return static_cast<CommandKeys*>(data)->give_echo_to_view(event);
 }
 
-gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  if (owner->give_echo_to_view(event)) return TRUE;
+gboolean CommandKeys::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gpointer data) {
+  auto* keys = static_cast<CommandKeys*>(data);
+  if (keys->give_echo_to_view(event)) return TRUE;
   page::KeyModifiers modifiers = modifiers_of(event->state);
-  if (owner->find_bar_->has_focus()) {
+  if (keys->find_bar_.has_focus()) {
     page::ViewCommand in_bar = page::find_bar_command(event->keyval, modifiers);
-    if (in_bar != page::ViewCommand::None) return owner->carry_out_command(in_bar);
+    if (in_bar != page::ViewCommand::None) return keys->carry_out(in_bar);
   } else {
-    owner->activation_->note_press();
+    keys->activation_.note_press();
   }
-  return owner->carry_out_command(owner->options_.document
-                                      ? page::document_command_for_key(event->keyval, modifiers)
-                                      : page::command_for_key(event->keyval, modifiers));
+  return keys->carry_out(keys->reach_.shows_document()
+                             ? page::document_command_for_key(event->keyval, modifiers)
+                             : page::command_for_key(event->keyval, modifiers));
 }
 
 // The window manager says whether the window is full screen: F11 toggles
 // what is, also after the page's own full-screen request.
-gboolean ViewOwner::window_state_cb(GtkWidget* /*window*/, GdkEventWindowState* event,
-                                    gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
-  owner->full_screen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+gboolean CommandKeys::window_state_cb(GtkWidget* /*window*/, GdkEventWindowState* event,
+                                      gpointer data) {
+  auto* keys = static_cast<CommandKeys*>(data);
+  keys->full_screen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
 }
 
-gboolean ViewOwner::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
+gboolean CommandKeys::button_pressed_cb(GtkWidget* /*view*/, GdkEventButton* event, gpointer data) {
+  auto* keys = static_cast<CommandKeys*>(data);
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
-  owner->activation_->note_press();
-  return owner->carry_out_command(page::command_for_button(event->button));
+  keys->activation_.note_press();
+  return keys->carry_out(page::command_for_button(event->button));
 }
 
-gboolean ViewOwner::scrolled_cb(GtkWidget* /*view*/, GdkEventScroll* event, gpointer data) {
-  auto* owner = static_cast<ViewOwner*>(data);
+gboolean CommandKeys::scrolled_cb(GtkWidget* /*view*/, GdkEventScroll* event, gpointer data) {
+  auto* keys = static_cast<CommandKeys*>(data);
   if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
   // A touchpad sends many small steps: one zoom step per wheel notch's worth.
-  double& pending = owner->scroll_pending_;
+  double& pending = keys->scroll_pending_;
   if (event->direction == GDK_SCROLL_UP) pending -= 1;
   if (event->direction == GDK_SCROLL_DOWN) pending += 1;
   if (event->direction == GDK_SCROLL_SMOOTH) pending += event->delta_y;
   if (pending > -1 && pending < 1) return TRUE;
   page::ViewCommand command = pending < 0 ? page::ViewCommand::ZoomIn : page::ViewCommand::ZoomOut;
   pending = 0;
-  return owner->carry_out_command(command);
+  return keys->carry_out(command);
 }
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 #include "shell/app/quitting.h"
 #include "shell/app/web_context.h"
 #include "shell/bridge/page_bridge.h"
+#include "shell/downloads/downloads.h"
 #include "shell/view/image_paste.h"
 
 namespace shell {
@@ -79,10 +80,12 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
     app_.windows.push_back(WindowEntry{label_, serial_, nullptr, view_, page_opened_, this});
   }
   connect_signals();
-  restore_zoom();
+  zoom_ = std::make_unique<KeptZoom>(view_, app_.plan.data_directory);
 }
 
 ViewOwner::~ViewOwner() {
+  // It commands the parts that go below.
+  command_keys_.reset();
   g_signal_handlers_disconnect_by_data(view_, this);
   if (network_handler_ != 0) {
     g_signal_handler_disconnect(g_network_monitor_get_default(), network_handler_);
@@ -94,7 +97,6 @@ ViewOwner::~ViewOwner() {
     webkit_script_dialog_close(leave_question_);
     webkit_script_dialog_unref(leave_question_);
   }
-  flush_zoom();
   find_bar_.reset();
   // Both hold on to the view's signals, and the view holds the manager.
   site_bar_.reset();
@@ -115,9 +117,6 @@ void ViewOwner::connect_signals() {
   g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
-  gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
-  g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
-  g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
   network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
                                       G_CALLBACK(network_changed_cb), this);
 }
@@ -165,10 +164,23 @@ void ViewOwner::build_window() {
   }
   gtk_container_add(GTK_CONTAINER(window_), content);
   cover_watch_ = std::make_unique<CoverWatch>(window_, GTK_WIDGET(view_));
-  // Connected on the window, so that they run before the view sees the key.
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
-  g_signal_connect(window_, "key-release-event", G_CALLBACK(key_released_cb), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(window_state_cb), this);
+  command_keys_ = std::make_unique<CommandKeys>(
+      view_, window_, *find_bar_, *zoom_, printing_, *activation_,
+      CommandReach{
+          .page_from_form = [this] { return recovery_.page_from_form; },
+          .ask_before_reload =
+              [this](bool bypass_cache) {
+                resend_question_.ask(view_, GTK_WINDOW(window_), options_.title, bypass_cache);
+              },
+          .shows_document = [this] { return options_.document; },
+          // The downloads choose where it goes, as for any other file.
+          .save_copy =
+              [this] {
+                if (committed_uri_) download_for_user(app_, view_, *committed_uri_);
+              },
+          .close_window = [this] { close_as_button(); },
+          .quit = [this] { request_quit(app_, *this); },
+      });
   g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(window_destroyed_cb), this);
   {

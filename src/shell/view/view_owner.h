@@ -14,8 +14,6 @@
 #include "glib/object_owner.h"
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
-#include "page/key_command.h"
-#include "page/key_echoes.h"
 #include "page/recovery_machine.h"
 #include "page/user_activation.h"
 #include "shell/app/window.h"
@@ -23,8 +21,10 @@
 #include "shell/documents/view_printing.h"
 #include "shell/downloads/downloads_bar.h"
 #include "shell/view/activation.h"
+#include "shell/view/command_keys.h"
 #include "shell/view/file_drops.h"
 #include "shell/view/frame_links.h"
+#include "shell/view/kept_zoom.h"
 #include "shell/view/resend_question.h"
 #include "shell/window/find_bar.h"
 #include "shell/window/site_bar.h"
@@ -77,7 +77,7 @@ class ViewOwner {
   // main window closes the application (`request_quit`).
   void close_as_button();
   // A pending zoom level is written now rather than after its quiet time.
-  void flush_zoom();
+  void flush_zoom() { zoom_->flush(); }
 
   // Whether what the document `asker` starts now follows a fresh press of
   // the user's in its frame (or below it) that nothing has used yet; using it
@@ -137,27 +137,13 @@ class ViewOwner {
   static gboolean crash_reload_due_cb(gpointer);
   void recover(const page::RecoveryEvent& event);
 
-  // Keys, buttons and zoom (view_keys.cpp).
-  static gboolean key_pressed_cb(GtkWidget*, GdkEventKey*, gpointer);
-  static gboolean key_released_cb(GtkWidget*, GdkEventKey*, gpointer);
-  bool give_echo_to_view(GdkEventKey* event);
-  static gboolean button_pressed_cb(GtkWidget*, GdkEventButton*, gpointer);
-  static gboolean scrolled_cb(GtkWidget*, GdkEventScroll*, gpointer);
-  static gboolean zoom_quiet_cb(gpointer);
-  void restore_zoom();
-  void set_zoom(double level);
-  bool carry_out_command(page::ViewCommand command);
-
   // The context menu (view_context_menu.cpp).
   static gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
   void follow_link(const std::string& uri);
 
-  // Ctrl+P and the menu's print item.
+  // The menu's print item, as Ctrl+P.
   void print_page() { printing_.print_shown(); }
-
-  // Full screen (view_keys.cpp).
-  static gboolean window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer);
 
   // Closing (view_closing.cpp).
   static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer);
@@ -195,11 +181,7 @@ class ViewOwner {
 
   glib::SourceOwner close_bound_;
 
-  double scroll_pending_ = 0;
-  std::optional<double> zoom_to_save_;
-  glib::SourceOwner zoom_quiet_;
-
-  page::KeyEchoes key_echoes_;
+  std::unique_ptr<KeptZoom> zoom_;
   // The user's presses, which frame each landed in, and what they permit.
   std::unique_ptr<Activation> activation_;
   // The one question this window may have open; further ones are dropped.
@@ -211,8 +193,8 @@ class ViewOwner {
 
   // Made with the window, whose widgets it adds to.
   std::unique_ptr<FindBar> find_bar_;
-
-  bool full_screen_ = false;
+  // Made with the window, whose keys it takes; commands the parts above.
+  std::unique_ptr<CommandKeys> command_keys_;
 
   std::unique_ptr<DownloadsBar> downloads_bar_;
   std::unique_ptr<FileDrops> file_drops_;
