@@ -1,6 +1,7 @@
 #include "shell/view/view_owner.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "glib/object_owner.h"
 #include "page/response_decision.h"
@@ -79,6 +80,16 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
     std::lock_guard lock(app_.windows_mutex);
     app_.windows.push_back(WindowEntry{label_, serial_, nullptr, view_, page_opened_, this});
   }
+  ClosingReach closing_reach{
+      .title = [this] { return options_.title; },
+      .quit = [this] { request_quit(app_, *this); },
+      .window_gone =
+          [this] {
+            window_ = nullptr;
+            forget_window();
+          },
+  };
+  closing_ = std::make_unique<WindowClosing>(view_, app_, page_opened_, std::move(closing_reach));
   connect_signals();
   zoom_ = std::make_unique<KeptZoom>(view_, app_.plan.data_directory);
 }
@@ -92,11 +103,6 @@ ViewOwner::~ViewOwner() {
   }
   if (question_ != nullptr) gtk_widget_destroy(question_);
   resend_question_.dismiss();
-  if (leave_dialog_ != nullptr) gtk_widget_destroy(leave_dialog_);
-  if (leave_question_ != nullptr) {
-    webkit_script_dialog_close(leave_question_);
-    webkit_script_dialog_unref(leave_question_);
-  }
   find_bar_.reset();
   // Both hold on to the view's signals, and the view holds the manager.
   site_bar_.reset();
@@ -114,8 +120,6 @@ void ViewOwner::connect_signals() {
   g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
   g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(tls_failed_cb), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
-  g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
-  g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
   network_handler_ = g_signal_connect(g_network_monitor_get_default(), "network-changed",
                                       G_CALLBACK(network_changed_cb), this);
@@ -181,8 +185,7 @@ void ViewOwner::build_window() {
           .close_window = [this] { close_as_button(); },
           .quit = [this] { request_quit(app_, *this); },
       });
-  g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(window_destroyed_cb), this);
+  closing_->watch_window(window_);
   {
     std::lock_guard lock(app_.windows_mutex);
     for (WindowEntry& entry : app_.windows) {

@@ -26,6 +26,7 @@
 #include "shell/view/frame_links.h"
 #include "shell/view/kept_zoom.h"
 #include "shell/view/resend_question.h"
+#include "shell/view/window_closing.h"
 #include "shell/window/find_bar.h"
 #include "shell/window/site_bar.h"
 #include "shell/window/window_cover.h"
@@ -40,9 +41,6 @@ struct ApplicationState;
 // behaviour attached here reaches them all. The owner lives until its window
 // is destroyed (or its view goes without ever having had one) and deletes
 // itself then. Main thread only.
-// What a page left without asking is replaced by.
-inline constexpr const char* LEFT_PAGE_URI = "about:blank";
-
 class ViewOwner {
  public:
   ViewOwner(const ViewOwner&) = delete;
@@ -65,17 +63,17 @@ class ViewOwner {
 
   // Asks the page (its beforeunload) and closes the window once the page lets
   // it go, or when the page does not answer in time.
-  void request_close();
+  void request_close() { closing_->request_close(); }
   // Closes the window without asking the page.
-  void close_now();
+  void close_now() { closing_->close_now(); }
   // Hides the window and leaves its page for LEFT_PAGE_URI, answering any
   // "leave this page?" of the page's with yes: the page sees its
   // visibilitychange and pagehide, and nobody is asked. For the end of the
   // application.
-  void leave_page_unasked();
+  void leave_page_unasked() { closing_->leave_page_unasked(); }
   // As the window's close button: a page-opened window asks its page, the
   // main window closes the application (`request_quit`).
-  void close_as_button();
+  void close_as_button() { closing_->close_as_button(); }
   // A pending zoom level is written now rather than after its quiet time.
   void flush_zoom() { zoom_->flush(); }
 
@@ -145,14 +143,6 @@ class ViewOwner {
   // The menu's print item, as Ctrl+P.
   void print_page() { printing_.print_shown(); }
 
-  // Closing (view_closing.cpp).
-  static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer);
-  static void window_destroyed_cb(GtkWidget*, gpointer);
-  static void view_close_cb(WebKitWebView*, gpointer);
-  static gboolean close_bound_cb(gpointer);
-  static gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog*, gpointer);
-  static void leave_answered_cb(GtkDialog*, gint, gpointer);
-
   ApplicationState& app_;
   WebViewWindowOptions options_;
   std::string label_;
@@ -179,7 +169,7 @@ class ViewOwner {
   std::optional<bool> response_from_form_;
   ResendQuestion resend_question_;
 
-  glib::SourceOwner close_bound_;
+  std::unique_ptr<WindowClosing> closing_;
 
   std::unique_ptr<KeptZoom> zoom_;
   // The user's presses, which frame each landed in, and what they permit.
@@ -187,9 +177,6 @@ class ViewOwner {
   // The one question this window may have open; further ones are dropped.
   GtkWidget* question_ = nullptr;
   std::string question_uri_;
-  // The page's "leave this page?" question, answered by the user.
-  WebKitScriptDialog* leave_question_ = nullptr;
-  GtkWidget* leave_dialog_ = nullptr;
 
   // Made with the window, whose widgets it adds to.
   std::unique_ptr<FindBar> find_bar_;
