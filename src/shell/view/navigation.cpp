@@ -16,6 +16,7 @@
 #include "shell/view/activation.h"
 #include "shell/view/desktop_handout.h"
 #include "shell/view/frame_links.h"
+#include "shell/view/window_closing.h"
 
 namespace shell {
 namespace {

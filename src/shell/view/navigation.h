@@ -17,10 +17,6 @@ class Activation;
 class DesktopHandout;
 class FrameLinks;
 
-// What a page left without asking is replaced by: the one navigation that
-// goes ahead while the application ends.
-inline constexpr const char* LEFT_PAGE_URI = "about:blank";
-
 // What the navigation has the view's owner do: the windows only the one
 // factory makes, and what other parts carry out.
 struct NavigationHooks {

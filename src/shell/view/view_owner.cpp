@@ -1,6 +1,7 @@
 #include "shell/view/view_owner.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "glib/object_owner.h"
 #include "page/response_decision.h"
@@ -8,6 +9,7 @@
 #include "shell/app/quitting.h"
 #include "shell/app/web_context.h"
 #include "shell/bridge/page_bridge.h"
+#include "shell/downloads/downloads.h"
 #include "shell/view/image_paste.h"
 
 namespace shell {
@@ -89,22 +91,28 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
     std::lock_guard lock(app_.windows_mutex);
     app_.windows.push_back(WindowEntry{label_, serial_, nullptr, view_, page_opened_, this});
   }
+  ClosingReach closing_reach{
+      .title = [this] { return options_.title; },
+      .quit = [this] { request_quit(app_, *this); },
+      .window_gone =
+          [this] {
+            window_ = nullptr;
+            forget_window();
+          },
+  };
+  closing_ = std::make_unique<WindowClosing>(view_, app_, page_opened_, std::move(closing_reach));
   connect_signals();
-  restore_zoom();
+  zoom_ = std::make_unique<KeptZoom>(view_, app_.plan.data_directory);
 }
 
 ViewOwner::~ViewOwner() {
+  // It commands the parts that go below.
+  command_keys_.reset();
   g_signal_handlers_disconnect_by_data(view_, this);
   load_recovery_.reset();
   navigation_.reset();
   handout_.reset();
   resend_question_.dismiss();
-  if (leave_dialog_ != nullptr) gtk_widget_destroy(leave_dialog_);
-  if (leave_question_ != nullptr) {
-    webkit_script_dialog_close(leave_question_);
-    webkit_script_dialog_unref(leave_question_);
-  }
-  flush_zoom();
   document_.reset();
   find_bar_.reset();
   // Both hold on to the view's signals, and the view holds the manager.
@@ -136,12 +144,7 @@ void ViewOwner::connect_signals() {
   navigation_ =
       std::make_unique<ViewNavigation>(app_, view_, options_, committed_uri_, page_opened_,
                                        *activation_, *frame_links_, *handout_, std::move(hooks));
-  g_signal_connect(view_, "close", G_CALLBACK(view_close_cb), this);
-  g_signal_connect(view_, "script-dialog", G_CALLBACK(script_dialog_cb), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(context_menu_cb), this);
-  gtk_widget_add_events(GTK_WIDGET(view_), GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
-  g_signal_connect(view_, "button-press-event", G_CALLBACK(button_pressed_cb), this);
-  g_signal_connect(view_, "scroll-event", G_CALLBACK(scrolled_cb), this);
 }
 
 // Once per view, whatever asks for it and however often.
@@ -191,12 +194,24 @@ void ViewOwner::build_window() {
   }
   gtk_container_add(GTK_CONTAINER(window_), content);
   cover_watch_ = std::make_unique<CoverWatch>(window_, GTK_WIDGET(view_));
-  // Connected on the window, so that they run before the view sees the key.
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(key_pressed_cb), this);
-  g_signal_connect(window_, "key-release-event", G_CALLBACK(key_released_cb), this);
-  g_signal_connect(window_, "window-state-event", G_CALLBACK(window_state_cb), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event_cb), this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(window_destroyed_cb), this);
+  command_keys_ = std::make_unique<CommandKeys>(
+      view_, window_, *find_bar_, *zoom_, printing_, *activation_,
+      CommandReach{
+          .page_from_form = [this] { return load_recovery_->page_from_form(); },
+          .ask_before_reload =
+              [this](bool bypass_cache) {
+                resend_question_.ask(view_, GTK_WINDOW(window_), options_.title, bypass_cache);
+              },
+          .shows_document = [this] { return options_.document; },
+          // The bytes shown, not the address asked again.
+          .save_copy =
+              [this] {
+                if (document_) document_->save_copy();
+              },
+          .close_window = [this] { close_as_button(); },
+          .quit = [this] { request_quit(app_, *this); },
+      });
+  closing_->watch_window(window_);
   {
     std::lock_guard lock(app_.windows_mutex);
     for (WindowEntry& entry : app_.windows) {

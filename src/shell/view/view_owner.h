@@ -14,20 +14,21 @@
 #include "glib/object_owner.h"
 #include "glib/source_owner.h"
 #include "page/context_menu.h"
-#include "page/key_command.h"
-#include "page/key_echoes.h"
 #include "page/user_activation.h"
 #include "shell/app/window.h"
 #include "shell/documents/document_window.h"
 #include "shell/documents/view_printing.h"
 #include "shell/downloads/downloads_bar.h"
 #include "shell/view/activation.h"
+#include "shell/view/command_keys.h"
 #include "shell/view/desktop_handout.h"
 #include "shell/view/file_drops.h"
 #include "shell/view/frame_links.h"
+#include "shell/view/kept_zoom.h"
 #include "shell/view/load_recovery.h"
 #include "shell/view/navigation.h"
 #include "shell/view/resend_question.h"
+#include "shell/view/window_closing.h"
 #include "shell/window/find_bar.h"
 #include "shell/window/site_bar.h"
 #include "shell/window/window_cover.h"
@@ -65,19 +66,19 @@ class ViewOwner {
 
   // Asks the page (its beforeunload) and closes the window once the page lets
   // it go, or when the page does not answer in time.
-  void request_close();
+  void request_close() { closing_->request_close(); }
   // Closes the window without asking the page.
-  void close_now();
+  void close_now() { closing_->close_now(); }
   // Hides the window and leaves its page for LEFT_PAGE_URI, answering any
   // "leave this page?" of the page's with yes: the page sees its
   // visibilitychange and pagehide, and nobody is asked. For the end of the
   // application.
-  void leave_page_unasked();
+  void leave_page_unasked() { closing_->leave_page_unasked(); }
   // As the window's close button: a page-opened window asks its page, the
   // main window closes the application (`request_quit`).
-  void close_as_button();
+  void close_as_button() { closing_->close_as_button(); }
   // A pending zoom level is written now rather than after its quiet time.
-  void flush_zoom();
+  void flush_zoom() { zoom_->flush(); }
 
   // Whether what the document `asker` starts now follows a fresh press of
   // the user's in its frame (or below it) that nothing has used yet; using it
@@ -118,35 +119,13 @@ class ViewOwner {
   // A window the page opened shows a document: it is titled and keyed as one.
   void become_document(const std::string& filename, const std::string& uri);
 
-  // Keys, buttons and zoom (view_keys.cpp).
-  static gboolean key_pressed_cb(GtkWidget*, GdkEventKey*, gpointer);
-  static gboolean key_released_cb(GtkWidget*, GdkEventKey*, gpointer);
-  bool give_echo_to_view(GdkEventKey* event);
-  static gboolean button_pressed_cb(GtkWidget*, GdkEventButton*, gpointer);
-  static gboolean scrolled_cb(GtkWidget*, GdkEventScroll*, gpointer);
-  static gboolean zoom_quiet_cb(gpointer);
-  void restore_zoom();
-  void set_zoom(double level);
-  bool carry_out_command(page::ViewCommand command);
-
   // The context menu (view_context_menu.cpp).
   static gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
   void follow_link(const std::string& uri);
 
-  // Ctrl+P and the menu's print item.
+  // The menu's print item, as Ctrl+P.
   void print_page() { printing_.print_shown(); }
-
-  // Full screen (view_keys.cpp).
-  static gboolean window_state_cb(GtkWidget*, GdkEventWindowState*, gpointer);
-
-  // Closing (view_closing.cpp).
-  static gboolean delete_event_cb(GtkWidget*, GdkEvent*, gpointer);
-  static void window_destroyed_cb(GtkWidget*, gpointer);
-  static void view_close_cb(WebKitWebView*, gpointer);
-  static gboolean close_bound_cb(gpointer);
-  static gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog*, gpointer);
-  static void leave_answered_cb(GtkDialog*, gint, gpointer);
 
   ApplicationState& app_;
   WebViewWindowOptions options_;
@@ -165,27 +144,20 @@ class ViewOwner {
   std::unique_ptr<LoadRecovery> load_recovery_;
   ResendQuestion resend_question_;
 
-  glib::SourceOwner close_bound_;
+  std::unique_ptr<WindowClosing> closing_;
 
-  double scroll_pending_ = 0;
-  std::optional<double> zoom_to_save_;
-  glib::SourceOwner zoom_quiet_;
-
-  page::KeyEchoes key_echoes_;
+  std::unique_ptr<KeptZoom> zoom_;
   // The user's presses, which frame each landed in, and what they permit.
   std::unique_ptr<Activation> activation_;
   // What reaches the desktop's applications, with its one question.
   std::unique_ptr<DesktopHandout> handout_;
   // Where navigations, answers and new windows go.
   std::unique_ptr<ViewNavigation> navigation_;
-  // The page's "leave this page?" question, answered by the user.
-  WebKitScriptDialog* leave_question_ = nullptr;
-  GtkWidget* leave_dialog_ = nullptr;
 
   // Made with the window, whose widgets it adds to.
   std::unique_ptr<FindBar> find_bar_;
-
-  bool full_screen_ = false;
+  // Made with the window, whose keys it takes; commands the parts above.
+  std::unique_ptr<CommandKeys> command_keys_;
 
   std::unique_ptr<DownloadsBar> downloads_bar_;
   std::unique_ptr<FileDrops> file_drops_;
