@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import Session, wait_until  # noqa: E402
+from harness import FOCUS_REPORTER, Session, wait_until  # noqa: E402
 
 # A page with a draft, a question before leaving, a pop-up it can open, and a
 # slow file to download; it reports what it sees as it goes.
@@ -134,6 +134,44 @@ class SignalEndingTest(unittest.TestCase):
                 else:
                     self.assertEqual(program.wait(10), 0)
                     self.assertLess(time.monotonic() - started, 3)
+
+
+# A draft the page sends when it is hidden and when it is left, as pages that
+# keep the user's typing do.
+DRAFT = """<!doctype html><title>borrador</title><style>
+textarea{position:fixed;top:0;left:0;width:300px;height:50px}</style><body><textarea></textarea>
+<script>
+const send = (when) => navigator.sendBeacon("/report", JSON.stringify(
+  {when, draft: document.querySelector("textarea").value}));
+addEventListener("beforeunload", (event) => { event.preventDefault(); event.returnValue = "x"; });
+addEventListener("visibilitychange", () => send(document.visibilityState));
+addEventListener("pagehide", () => send("pagehide"));
+addEventListener("load", () => navigator.sendBeacon("/report", JSON.stringify({loaded: 1})));
+</script></body>""" + FOCUS_REPORTER
+
+
+class GoodbyeTest(unittest.TestCase):
+    def test_every_way_of_closing_the_main_window_lets_the_page_send_its_draft(self):
+        with Session() as session:
+            session.service.page = DRAFT
+            for way in ("button", "ctrl+q", "ctrl+w"):
+                with session.service.lock:
+                    session.service.reports.clear()
+                program = session.start_program()
+                window = session.window_of(program)
+                session.service.wait_for_report("loaded")
+                session.click_field(window, 150, 25)
+                session.type_text(f"presupuesto {way.replace('+', ' ')}")
+                if way == "button":
+                    session.close(window)
+                else:
+                    session.key(way)
+                # The page asks first; the user leaves.
+                session.answer(program, [window], "alt+s", what=f"{way}: the question")
+                self.assertEqual(program.wait(10), 0, way)
+                typed = f"presupuesto {way.replace('+', ' ')}"
+                sent = reports_of(session, draft=typed)
+                self.assertEqual(sorted(r["when"] for r in sent), ["hidden", "pagehide"], way)
 
 
 class CloseKeysTest(unittest.TestCase):

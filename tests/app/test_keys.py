@@ -177,7 +177,9 @@ class KeysTest(unittest.TestCase):
                                    for r in session.service.reports), 20, what="the last step")
             wait_until(lambda: "zoom" in watch.read(), 10, what="the zoom file")
             time.sleep(2)  # longer than any quiet time: a later write would show
-            self.assertEqual(watch.read(), ["zoom.new", "zoom"])
+            # The window's place is kept beside it, in a file of its own.
+            self.assertEqual([n for n in watch.read() if n.startswith("zoom")],
+                             ["zoom.new", "zoom"])
             zoom = os.path.join(session.home, ".local", "share", "com.vidrana.desktop", "zoom")
             with open(zoom, encoding="utf-8") as f:
                 self.assertAlmostEqual(float(f.read()), 1.75)

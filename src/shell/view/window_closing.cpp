@@ -54,6 +54,13 @@ void WindowClosing::request_close() {
 }
 
 void WindowClosing::close_now() {
+  // The main window's page has let it go: the application ends as it ends
+  // on every other way, each page left so that what it sends on leaving
+  // (a beacon with the user's draft) goes out before the process does.
+  if (!page_opened_ && app_.ending_steps != nullptr) {
+    app_.ending_steps->begin();
+    return;
+  }
   if (window_ != nullptr) {
     gtk_widget_destroy(window_);  // the owner goes with it
     return;
