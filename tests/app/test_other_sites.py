@@ -19,18 +19,25 @@ PORTAL = reserve_origin("127.0.0.5")
 # link only reaches the desktop.
 ELSEWHERE = reserve_origin("127.0.0.6")
 
+# The page's height now and whenever a bar above it comes or goes, given to
+# `send`. Each frame looks: the engine fires no resize event for a change made
+# before the page's first layout, as when a bar shows or goes as it commits.
+HEIGHTS = """function heights(key, send) {
+  let last;
+  const look = () => {
+    if (innerHeight !== last) { last = innerHeight; send({[key]: innerHeight}); }
+    requestAnimationFrame(look);
+  };
+  look();
+}"""
+
 # Pages on other sites report to the service with a beacon, which needs no
 # permission of the service's.
 REPORT = f"""<script>
 function report(value) {{
   navigator.sendBeacon("{ORIGIN}/report", JSON.stringify(value));
 }}
-// The page's height now and whenever a bar above it comes or goes.
-function heights(key) {{
-  const send = () => report({{[key]: innerHeight}});
-  send();
-  addEventListener("resize", send);
-}}
+{HEIGHTS}
 </script>"""
 
 BUTTONS = "button,a{position:fixed;left:0;width:300px;height:50px;display:block;border:0}"
@@ -62,7 +69,7 @@ report({{main: innerHeight, unasked: String(window.open("{PROVIDER}/sin-clic"))}
 
 # The provider signs the user in and answers the opener with postMessage.
 AUTHORIZE = f"""<!doctype html><title>proveedor</title>{REPORT}<body><script>
-heights("provider");
+heights("provider", report);
 report({{has_opener: !!window.opener}});
 window.opener.postMessage("codigo-7", "{ORIGIN}");
 setTimeout(() => window.close(), 1000);
@@ -72,13 +79,12 @@ setTimeout(() => window.close(), 1000);
 CONSENT = f"""<!doctype html><title>consentimiento</title><style>{BUTTONS}</style>{REPORT}
 <body><form method="post" action="/approve">
 <button style="top:100px" type="submit">Aceptar</button></form>
-<script>heights("consent");</script></body>"""
+<script>heights("consent", report);</script></body>"""
 
-CALLBACK = """<!doctype html><title>vuelta</title><body><script>
-const send = (value) => fetch("/report", {method: "POST", body: JSON.stringify(value)});
-send({callback: location.search, callback_opener: !!window.opener});
-send({callback_height: innerHeight});
-addEventListener("resize", () => send({callback_height: innerHeight}));
+CALLBACK = f"""<!doctype html><title>vuelta</title><body><script>{HEIGHTS}
+const send = (value) => fetch("/report", {{method: "POST", body: JSON.stringify(value)}});
+send({{callback: location.search, callback_opener: !!window.opener}});
+heights("callback_height", send);
 window.opener.postMessage("sesion", location.origin);
 setTimeout(() => window.close(), 1000);
 </script></body>"""
@@ -86,12 +92,12 @@ setTimeout(() => window.close(), 1000);
 CHECKOUT = f"""<!doctype html><title>pago</title><style>{BUTTONS}</style>{REPORT}<body>
 <a style="top:100px" href="/tarjeta">tarjeta</a>
 <a style="top:160px" href="{ELSEWHERE}/ayuda">ayuda</a>
-<script>heights("checkout");</script></body>"""
+<script>heights("checkout", report);</script></body>"""
 
 CARD = f"""<!doctype html><title>tarjeta</title><style>{BUTTONS}</style>{REPORT}<body>
 <button style="top:100px" onclick="window.opener.postMessage('pagado', '*');
   setTimeout(() => window.close(), 300)">Pagar</button>
-<script>heights("card");</script></body>"""
+<script>heights("card", report);</script></body>"""
 
 
 def page(body):
@@ -216,10 +222,8 @@ CHECKOUT_WITH_FRAME = f"""<!doctype html><title>pago</title><style>{BUTTONS}</st
 <iframe src="{PAYMENT}/frame" style="position:fixed;top:100px;left:0;width:400px;height:300px;
   border:0"></iframe>
 <a style="top:450px" href="/wifi">wifi</a>
-<script>
-const send = () => fetch("/report", {{method: "POST", body: JSON.stringify({{main: innerHeight}})}});
-send();
-addEventListener("resize", send);
+<script>{HEIGHTS}
+heights("main", (value) => fetch("/report", {{method: "POST", body: JSON.stringify(value)}}));
 </script></body>"""
 
 PAYMENT_FRAME = f"""<!doctype html><style>{BUTTONS}</style>{REPORT}<body style="margin:0">
@@ -232,10 +236,10 @@ report({{bank: location.href, bank_in_frame: window.top !== window}});
 
 PORTAL_LOGIN = f"""<!doctype html><title>portal</title><style>{BUTTONS}</style>{REPORT}<body>
 <form method="post" action="/aceptar"><button style="top:100px">Aceptar</button></form>
-<script>heights("portal");</script></body>"""
+<script>heights("portal", report);</script></body>"""
 
 PORTAL_DONE = f"""<!doctype html><title>portal</title>{REPORT}<body><p>Conectado</p>
-<script>heights("connected");</script></body>"""
+<script>heights("connected", report);</script></body>"""
 
 
 class FramesAndWayHomeTest(unittest.TestCase):
