@@ -171,7 +171,8 @@ class GoodbyeTest(unittest.TestCase):
                 self.assertEqual(program.wait(10), 0, way)
                 typed = f"presupuesto {way.replace('+', ' ')}"
                 sent = reports_of(session, draft=typed)
-                self.assertEqual(sorted(r["when"] for r in sent), ["hidden", "pagehide"], way)
+                # Hidden (the engine may say so again as the page goes), then left.
+                self.assertEqual(sorted({r["when"] for r in sent}), ["hidden", "pagehide"], way)
 
 
 class CloseKeysTest(unittest.TestCase):
