@@ -74,9 +74,11 @@ bool Activation::spend(page::ActivationUse use, bool engine_gesture,
 void Activation::note_navigation(WebKitNavigationAction* action,
                                  const std::optional<std::string>& top) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
+  // A copy: each call for the request's address frees the text it gave before.
+  const char* requested = webkit_uri_request_get_uri(request);
+  std::string uri = requested != nullptr ? requested : "";
   page::FrameNavigation navigation;
-  navigation.uri = uri != nullptr ? uri : "";
+  navigation.uri = uri;
   navigation.asker = asker_of(request);
   navigation.top = top;
   navigation.service_origin = service_origin_;
