@@ -19,6 +19,7 @@ packages=(
   hunspell-es  # the Spanish dictionary spelling always asks for
   xclip  # puts an image on the X clipboard in the paste test
   openbox xcompmgr  # a window manager, with and without a compositor, over covered windows
+  at-spi2-core  # the accessibility bus a screen reader user runs, on the GUI tests' private bus
   "$@"
 )
 

@@ -26,6 +26,9 @@ function imprimir() {
   const paper = document.createElement("p");
   paper.textContent = "Solo en papel 314159";
   document.body.append(paper);
+  // Under way as print() is called: the engine puts a print off while the
+  // page loads anything.
+  report({asked: true});
   window.print();
   paper.remove();
   report({printed: true});
@@ -82,8 +85,9 @@ def documents_folder(session):
     return documents
 
 
-def print_dialog(session, program, window):
-    found = wait_until(lambda: [w for w in session.windows_of(program) if w != window],
+def print_dialog(session, program, window, windows_of=None):
+    windows_of = windows_of or session.windows_of
+    found = wait_until(lambda: [w for w in windows_of(program) if w.id != window.id],
                        20, what="the print dialog")[0]
     time.sleep(2)  # the printer list fills in
     return found
@@ -94,6 +98,37 @@ def choose_print_to_file_and_print(session, dialog):
     time.sleep(0.5)
     session.focus(dialog)
     session.key("Return")
+
+
+def print_with_a_dialog_long_open(test, session, managed):
+    """window.print() on PAGE, with nothing kept, and the dialog answered
+    ("Print to File") after more than 15 s: the page goes on only after the
+    answer, and what it added for paper is printed. `managed`: under a window
+    manager."""
+    documents = documents_folder(session)
+    session.service.page = PAGE
+    program = session.start_program()
+    window = (session.managed_window_of if managed else session.window_of)(program)
+    windows_of = session.managed_windows_of if managed else session.windows_of
+    session.service.wait_for_report("loaded")
+    time.sleep(0.5)
+    session.click(window, 150, 130)
+    dialog = print_dialog(session, program, window, windows_of)
+    session.click(dialog, 80, 86)  # "Print to File": nothing was kept
+    time.sleep(16)  # as a user who reads the dialog before answering
+    session.focus(dialog)
+    answered = time.monotonic()
+    session.key("Return")
+    test.assertEqual(session.service.wait_for_report("printed"), {"printed": True})
+    printed = [r["time"] for r in session.service.requests_for("/report")
+               if b'"printed"' in r["body"]]
+    test.assertGreater(printed[0], answered, "the page went on before the dialog was answered")
+    quote = os.path.join(documents, "Presupuesto 42-2024.pdf")
+    wait_until(lambda: os.path.exists(quote) and pdf_text(quote).strip(), 20, what="the PDF")
+    test.assertIn("Solo en papel 314159", pdf_text(quote))
+    session.close(window)
+    test.assertEqual(program.wait(30), 0)
+    return program
 
 
 class PrintTest(unittest.TestCase):
@@ -230,27 +265,7 @@ class PrintTest(unittest.TestCase):
 
     def test_window_print_waits_for_a_dialog_long_open_with_nothing_kept(self):
         with Session() as session:
-            documents = documents_folder(session)
-            session.service.page = PAGE
-            program = session.start_program()
-            window = session.window_of(program)
-            session.service.wait_for_report("loaded")
-            time.sleep(0.5)
-            session.click(window, 150, 130)
-            dialog = print_dialog(session, program, window)
-            session.click(dialog, 80, 86)  # "Print to File": nothing was kept
-            time.sleep(16)  # as a user who reads the dialog before answering
-            self.assertNotIn({"printed": True}, session.service.reports,
-                             "the page went on before the dialog was answered")
-            session.focus(dialog)
-            session.key("Return")
-            self.assertEqual(session.service.wait_for_report("printed"), {"printed": True})
-            quote = os.path.join(documents, "Presupuesto 42-2024.pdf")
-            wait_until(lambda: os.path.exists(quote) and pdf_text(quote).strip(), 20,
-                       what="the PDF")
-            self.assertIn("Solo en papel 314159", pdf_text(quote))
-            session.close(window)
-            self.assertEqual(program.wait(30), 0)
+            print_with_a_dialog_long_open(self, session, managed=False)
 
     def test_a_pdf_shown_prints_as_itself(self):
         with Session() as session:

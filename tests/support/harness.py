@@ -112,18 +112,31 @@ class Xvfb:
 
 
 class PrivateBus:
-    """A session bus of our own, without service directories, so nothing on
-    the machine can be auto-started on it."""
+    """A session bus of our own, without the machine's service directories, so
+    nothing on the machine can be auto-started on it. With `accessibility`,
+    the one service it starts is the accessibility bus (org.a11y.Bus), as on
+    a desktop where a screen reader may run; it starts with `env`."""
 
-    def __init__(self, directory):
+    A11Y_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+    def __init__(self, directory, accessibility=False, env=None):
         config = os.path.join(directory, "bus.conf")
         with open(os.path.join(HERE, "private_bus.conf"), encoding="utf-8") as f:
             template = f.read()
+        services = ""
+        if accessibility:
+            service_directory = os.path.join(directory, "bus-services")
+            os.makedirs(service_directory)
+            with open(os.path.join(service_directory, "org.a11y.Bus.service"), "w",
+                      encoding="utf-8") as f:
+                f.write(f"[D-BUS Service]\nName=org.a11y.Bus\nExec={self.A11Y_BUS_LAUNCHER}\n")
+            services = f"<servicedir>{service_directory}</servicedir>"
         with open(config, "w", encoding="utf-8") as f:
-            f.write(template.replace("@SOCKET_PATH@", os.path.join(directory, "bus")))
+            f.write(template.replace("@SOCKET_PATH@", os.path.join(directory, "bus"))
+                    .replace("</busconfig>", services + "</busconfig>"))
         self.process = subprocess.Popen(
             ["dbus-daemon", "--config-file", config, "--nofork", "--print-address"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
         self.address = self.process.stdout.readline().strip()
         if not self.address:
             raise RuntimeError("dbus-daemon did not start")
@@ -316,8 +329,9 @@ class Session(contextlib.ExitStack):
     are given ORIGIN and are killed when it closes."""
 
     def __init__(self, with_recorder=False, recorder_hold_seconds=0, with_service=True,
-                 with_handlers=False):
+                 with_handlers=False, with_accessibility=False):
         super().__init__()
+        self.with_accessibility = with_accessibility
         self.with_handlers = with_handlers
         self.with_service = with_service
         self.with_recorder = with_recorder
@@ -356,7 +370,11 @@ class Session(contextlib.ExitStack):
         os.makedirs(self.runtime, mode=0o700)
         self.xvfb = Xvfb()
         self.callback(self.xvfb.stop)
-        self.bus = PrivateBus(self.directory)
+        # The accessibility bus's launcher finds the display it announces
+        # itself on in the bus's environment.
+        self.bus = PrivateBus(self.directory, accessibility=self.with_accessibility,
+                              env=dict(os.environ, DISPLAY=self.xvfb.name, HOME=self.home,
+                                       XDG_RUNTIME_DIR=self.runtime))
         self.callback(self.bus.stop)
         self.recorder = None
         if self.with_recorder:
@@ -704,17 +722,22 @@ class Session(contextlib.ExitStack):
             self.callback(lambda p=process: (p.terminate(), p.wait(10)))
             wait_until(ready, 10, what=f"{command[0]} to take the display")
 
-    def managed_window_of(self, process, timeout=30):
-        """The process's mapped window among those the window manager lists
-        (under a manager the root's children are its frames)."""
-        root = self.display.screen().root
-        clients = self.display.intern_atom("_NET_CLIENT_LIST")
+    def _managed_windows(self):
+        """The windows the window manager lists (under a manager the root's
+        children are its frames)."""
+        windows = self.display.screen().root.get_full_property(
+            self.display.intern_atom("_NET_CLIENT_LIST"), Xatom.WINDOW)
+        return [self.display.create_resource_object("window", wid)
+                for wid in (windows.value if windows else [])]
 
-        def listed():
-            windows = root.get_full_property(clients, Xatom.WINDOW)
-            return [self.display.create_resource_object("window", wid)
-                    for wid in (windows.value if windows else [])]
-        return self._first_of(process, listed, timeout, "the program's managed window")
+    def managed_window_of(self, process, timeout=30):
+        """The process's mapped window among those the window manager lists."""
+        return self._first_of(process, self._managed_windows, timeout,
+                              "the program's managed window")
+
+    def managed_windows_of(self, process):
+        """Every mapped window of the process the window manager lists."""
+        return self._mapped_of(process, self._managed_windows())
 
     def opaque_window(self, x, y, width, height):
         """A plain black window mapped at (x, y), where a window manager is

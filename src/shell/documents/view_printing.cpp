@@ -2,17 +2,22 @@
 
 #include <gtk/gtkunixprint.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "glib/string_owner.h"
 #include "page/print_file.h"
 #include "page/print_subject.h"
 #include "shell/documents/pdf_print.h"
 #include "shell/documents/print_settings.h"
 #include "shell/documents/resource_data.h"
+#include "shell/webkit_owners.h"
 
 namespace shell {
 namespace {
+
+constexpr const char* PAGE_PRINT_HANDLER = "vidranaPagePrint";
 
 page::SheetOrientation sheet_orientation(GtkPageOrientation orientation) {
   switch (orientation) {
@@ -109,10 +114,21 @@ ViewPrinting::ViewPrinting(WebKitWebView* view, const std::optional<std::string>
     : view_(view), data_directory_(data_directory) {
   g_signal_connect(view_, "print", G_CALLBACK(print_requested_cb), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
+  // In the page's own world, where its print() is.
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_);
+  std::string signal = std::string("script-message-received::") + PAGE_PRINT_HANDLER;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(page_print_told_cb), this);
+  webkit_user_content_manager_register_script_message_handler(manager, PAGE_PRINT_HANDLER);
+  std::string source(PAGE_PRINT_SCRIPT);
+  UserScriptOwner script(
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 ViewPrinting::~ViewPrinting() {
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   if (fetching_) g_cancellable_cancel(fetching_.get());
   if (gone_ != nullptr) *gone_ = true;
   abandon();
@@ -188,9 +204,9 @@ bool ViewPrinting::print_page(WebKitPrintOperation* operation) {
   return true;
 }
 
-// The engine's own dialog prints the frame that asked, which no call of the
-// API can name, and keeps the page waiting in print() until the pages are
-// drawn. It starts from the kept choice and the proposed file; its answer is
+// A frame's print(): the engine's own dialog prints the frame that asked,
+// which no call of the API can name, and keeps the frame waiting in print()
+// until the pages are drawn. It starts from the kept choice and the proposed file; its answer is
 // kept and turned for the engine as ours is, the moment the user gives it.
 void ViewPrinting::let_engine_print(WebKitPrintOperation* operation) {
   ProposedPrint proposed = propose_print(data_directory_, webkit_web_view_get_title(view_));
@@ -251,11 +267,21 @@ void ViewPrinting::print_document(GBytes* pdf) {
   if (choice) keep_print_choice(data_directory_, choice->settings.get(), choice->page_setup.get());
 }
 
+// Comes before the print it tells of, and again once the page's print()
+// is over, whether or not a print came.
+void ViewPrinting::page_print_told_cb(WebKitUserContentManager* /*manager*/,
+                                      WebKitJavascriptResult* result, gpointer data) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  glib::StringOwner told(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+  static_cast<ViewPrinting*>(data)->page_asks_ = g_strcmp0(told.get(), "asks") == 0;
+}
+
 // The page's window.print() (of the page or of one of its frames), and the
 // PDF viewer's print button.
 gboolean ViewPrinting::print_requested_cb(WebKitWebView* /*view*/, WebKitPrintOperation* operation,
                                           gpointer data) {
   auto* printing = static_cast<ViewPrinting*>(data);
+  bool page_asks = std::exchange(printing->page_asks_, false);
   // Handled: the engine shows no dialog of its own.
   if (printing->printing_for_ != nullptr || printing->fetching_ || printing->window() == nullptr) {
     return TRUE;
@@ -264,14 +290,24 @@ gboolean ViewPrinting::print_requested_cb(WebKitWebView* /*view*/, WebKitPrintOp
     printing->fetch_document();
     return TRUE;
   }
-  printing->let_engine_print(operation);
-  return FALSE;
+  if (!page_asks) {
+    printing->let_engine_print(operation);
+    return FALSE;
+  }
+  // The page's print() waits in the frame of ours while the dialog runs and
+  // the engine draws the page: the engine draws for a print it was asked
+  // for from a page before it lets the page go on.
+  if (printing->print_page(operation)) hold_until_finished(glib::take_object(operation));
+  return TRUE;
 }
 
 void ViewPrinting::web_process_terminated_cb(WebKitWebView* /*view*/,
                                              WebKitWebProcessTerminationReason /*reason*/,
                                              gpointer data) {
-  static_cast<ViewPrinting*>(data)->abandon();
+  auto* printing = static_cast<ViewPrinting*>(data);
+  // The page that asked went with its process, before it could say it is done.
+  printing->page_asks_ = false;
+  printing->abandon();
 }
 
 }  // namespace shell

@@ -7,16 +7,22 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "glib/object_owner.h"
 
 namespace shell {
 
+// Embedded at build time from page_print.js.
+extern const std::string_view PAGE_PRINT_SCRIPT;
+
 // Ctrl+P prints the page, and a frame's window.print() that frame, through
 // GTK's print dialog, with a landscape choice turned into a form the engine
 // prints. A PDF the engine's viewer shows prints from its own bytes. The
 // dialog starts from the printer, paper and orientation kept from the last
-// print and proposes the documents folder. One print at a time: a print asked
+// print and proposes the documents folder. The top page's window.print()
+// waits until its pages are drawn or the print is cancelled, even while
+// something of the page is loading. One print at a time: a print asked
 // while a dialog is open is dropped. The dialog goes with the window or the
 // web process, as if cancelled. Main thread only.
 class ViewPrinting {
@@ -33,6 +39,7 @@ class ViewPrinting {
 
  private:
   static gboolean print_requested_cb(WebKitWebView*, WebKitPrintOperation*, gpointer);
+  static void page_print_told_cb(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer);
   static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason,
                                         gpointer);
   static void document_data_cb(GObject*, GAsyncResult*, gpointer);
@@ -47,6 +54,9 @@ class ViewPrinting {
 
   WebKitWebView* view_;
   const std::optional<std::string>& data_directory_;
+  // The top page's print() asks through a frame of ours: the next print
+  // asked is the page's.
+  bool page_asks_ = false;
   // The window the open print dialog belongs to, while one is open.
   GtkWindow* printing_for_ = nullptr;
   // Watches dialogs' answers while the engine's print dialog is open.
