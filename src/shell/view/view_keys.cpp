@@ -11,6 +11,7 @@
 #include "glib/object_owner.h"
 #include "shell/app/application_state.h"
 #include "shell/app/quitting.h"
+#include "shell/app/web_context.h"
 #include "shell/downloads/downloads.h"
 #include "shell/view/view_owner.h"
 
@@ -164,6 +165,7 @@ gboolean ViewOwner::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, gp
     if (in_bar != page::ViewCommand::None) return owner->carry_out_command(in_bar);
   } else {
     owner->activation_->note_press();
+    turn_on_spelling(owner->app_);
   }
   return owner->carry_out_command(owner->options_.document
                                       ? page::document_command_for_key(event->keyval, modifiers)

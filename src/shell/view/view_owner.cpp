@@ -71,6 +71,8 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   file_drops_ = std::make_unique<FileDrops>(view_);
   frame_links_ = std::make_unique<FrameLinks>(content_manager);
   activation_ = std::make_unique<Activation>(content_manager, app_.behaviour.service_origin);
+  editing_start_ =
+      std::make_unique<EditingStart>(content_manager, [this] { turn_on_spelling(app_); });
   handout_ = std::make_unique<DesktopHandout>(view_, window_, options_.title);
   // Only the main window has a service page to go back to.
   site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
@@ -104,6 +106,7 @@ ViewOwner::~ViewOwner() {
   site_bar_.reset();
   frame_links_.reset();
   activation_.reset();
+  editing_start_.reset();
 }
 
 void ViewOwner::connect_signals() {

@@ -10,7 +10,6 @@
 #include "page/load_failure_class.h"
 #include "page/navigation_decision.h"
 #include "shell/app/application_state.h"
-#include "shell/app/web_context.h"
 #include "shell/bridge/page_bridge.h"
 #include "shell/view/view_owner.h"
 
@@ -149,7 +148,6 @@ gboolean ViewOwner::note_response_cb(WebKitWebView* /*view*/, WebKitPolicyDecisi
 
 void ViewOwner::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* owner = static_cast<ViewOwner*>(data);
-  if (event == WEBKIT_LOAD_FINISHED) turn_on_spelling(owner->app_);
   // Each load tells anew how its answer was asked for.
   if (event == WEBKIT_LOAD_STARTED) owner->response_from_form_.reset();
   if (event != WEBKIT_LOAD_COMMITTED) return;
