@@ -90,7 +90,11 @@ def start_and_wait(session, server, kind, command, args):
     """Starts a browser and waits for the page's ready beacon; the times of
     the run in ms from the start, and the process."""
     server.forget()
-    env = {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"} if kind == UNSANDBOXED else {}
+    # Without the harness's origin variable (which a session sets to its own
+    # mock service's, over http only), the build keeps the link's origin.
+    env = {harness.ORIGIN_VARIABLE: None}
+    if kind == UNSANDBOXED:
+        env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
     started, started_epoch = time.monotonic(), time.time() * 1000
     process = session.start_program(args=args, program=command, **env)
     if kind.startswith("MiniBrowser"):
