@@ -13,7 +13,9 @@ against that origin, made in build-link/ when missing.
 
 Measured, for a first start (empty profile) and a returning start (the
 profile that a complete run before left, with its disk cache and session),
-alternating the program and MiniBrowser at the same page area, with times in
+alternating the program and MiniBrowser at the same page area (MiniBrowser
+both without and with the engine's web process sandbox, which the program
+always uses; --reference-sandbox picks one), with times in
 milliseconds from process start:
   - first request: the first request for "/" reaching the service,
   - first paint: the page's first contentful paint,
@@ -88,10 +90,14 @@ def start_and_wait(session, server, kind, command, args):
     """Starts a browser and waits for the page's ready beacon; the times of
     the run in ms from the start, and the process."""
     server.forget()
-    env = {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"} if kind == UNSANDBOXED else {}
+    # Without the harness's origin variable (which a session sets to its own
+    # mock service's, over http only), the build keeps the link's origin.
+    env = {harness.ORIGIN_VARIABLE: None}
+    if kind == UNSANDBOXED:
+        env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
     started, started_epoch = time.monotonic(), time.time() * 1000
     process = session.start_program(args=args, program=command, **env)
-    if kind == "MiniBrowser":
+    if kind.startswith("MiniBrowser"):
         proctree.size_reference_window(session, process)
 
     def ready():
@@ -116,6 +122,7 @@ def start_and_wait(session, server, kind, command, args):
         "not_modified": len([r for r in requests if r["status"] == 304]),
         "kib": sum(r["bytes"] for r in requests) / 1024,
         "area": f"{report.get('width')}x{report.get('height')}",
+        "load": os.getloadavg()[0],
     }
 
 
@@ -151,27 +158,33 @@ def spread(values, middle):
 
 def print_tables(results, options):
     for start in options.starts:
-        ours, reference = results[start]["program"], results[start]["MiniBrowser"]
-        unsandboxed = results[start].get(UNSANDBOXED)
-        print(f"\n{start} start: medians of {len(ours)} + {len(reference)} alternating runs; "
+        ours = results[start]["program"]
+        others = [kind for kind in results[start] if kind != "program"]
+        print(f"\n{start} start: medians of " +
+              " + ".join(f"{len(results[start][kind])}" for kind in results[start]) +
+              f" alternating runs ({', '.join(results[start])}); "
               f"link {options.rtt:g} ms round trip, {options.mbit:g} Mbit/s")
-        print(f"{'measure':<22}{'program':>10}{'MiniBrowser':>13}{'ratio':>8}"
-              f"{'spread ours':>13}{'spread MB':>11}" +
-              (f"{'no sandbox':>12}{'ratio':>8}" if unsandboxed else ""))
+        loads = [run["load"] for kind in results[start] for run in results[start][kind]]
+        print(f"load average (1 min) at the runs' ends: {min(loads):.1f} to {max(loads):.1f}, "
+              f"median {statistics.median(loads):.1f}")
+        names = {"MiniBrowser": "MB", "MiniBrowser sandboxed": "MB sandbox",
+                 UNSANDBOXED: "no sandbox"}
+        print(f"{'measure':<22}{'program':>10}{'spread':>8}" + "".join(
+            f"{names[kind]:>12}{'ratio':>7}{'spread':>8}" for kind in others))
         for label, key, form in ROWS:
             a_values = [run[key] for run in ours]
-            b_values = [run[key] for run in reference]
-            a, b = statistics.median(a_values), statistics.median(b_values)
-            ratio = f"{a / b:.2f}" if b else "-"
-            line = (f"{label:<22}{form.format(a):>10}{form.format(b):>13}{ratio:>8}"
-                    f"{spread(a_values, a):>13}{spread(b_values, b):>11}")
-            if unsandboxed:
-                c = statistics.median([run[key] for run in unsandboxed])
-                line += f"{form.format(c):>12}{(f'{c / b:.2f}' if b else '-'):>8}"
+            a = statistics.median(a_values)
+            line = f"{label:<22}{form.format(a):>10}{spread(a_values, a):>8}"
+            for kind in others:
+                values = [run[key] for run in results[start][kind]]
+                b = statistics.median(values)
+                # The ratio is always ours against the other's.
+                ratio = f"{a / b:.2f}" if b else "-"
+                line += f"{form.format(b):>12}{ratio:>7}{spread(values, b):>8}"
             print(line)
-        print("page area (program / MiniBrowser): " +
-              ", ".join(sorted({r["area"] for r in ours})) + " / " +
-              ", ".join(sorted({r["area"] for r in reference})))
+        print("page area (" + " / ".join(results[start]) + "): " + " / ".join(
+            ", ".join(sorted({r["area"] for r in results[start][kind]}))
+            for kind in results[start]))
 
 
 def main():
@@ -184,6 +197,10 @@ def main():
                         " (default: built in build-link/)")
     parser.add_argument("--reference", default=proctree.REFERENCE_BROWSER,
                         help="the reference browser")
+    parser.add_argument("--reference-sandbox", choices=("both", "on", "off"), default="both",
+                        help="run the reference browser with the engine's web process sandbox "
+                             "(--enable-sandbox, as the program runs), without it, or both "
+                             "(default)")
     parser.add_argument("--unsandboxed", action="store_true",
                         help="also run the program without the web process sandbox")
     options = parser.parse_args()
@@ -200,7 +217,12 @@ def main():
         link = slow_link.SlowLink(PORT, server.port, options.rtt, options.mbit)
         print(f"site: {site.total_bytes / 1024:.0f} KiB in {len(site.files) + 1} files",
               file=sys.stderr)
-        browsers = (("program", program, []), ("MiniBrowser", options.reference, [ORIGIN + "/"]))
+        browsers = (("program", program, []),)
+        if options.reference_sandbox in ("both", "off"):
+            browsers += (("MiniBrowser", options.reference, [ORIGIN + "/"]),)
+        if options.reference_sandbox in ("both", "on"):
+            browsers += (("MiniBrowser sandboxed", options.reference,
+                          ["--enable-sandbox", ORIGIN + "/"]),)
         if options.unsandboxed:
             browsers += ((UNSANDBOXED, program, []),)
         results = {start: {kind: [] for kind, _, _ in browsers} for start in options.starts}

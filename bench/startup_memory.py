@@ -15,7 +15,9 @@ our/reference ratios of
     and the voluntary context switches (a thread going to sleep: at idle, one
     per wake-up) of the tree over an idle window, in total and per thread.
 The sandbox's helper processes (bwrap, xdg-dbus-proxy), when there are any,
-are left out of the tree's figures and listed apart.
+are left out of the tree's figures and listed apart. The program runs its web
+process in the engine's sandbox; the reference browser runs both without it
+and with it (`--enable-sandbox`), like with like (`--reference-sandbox`).
 
 `--page heavy` loads a heavy single-page application instead (bench/heavy_page.py)
 and reads memory once its navigation loop has run.
@@ -97,6 +99,24 @@ def thread_snapshot(pids, root):
                      "(unnamed)" if thread_name == process_name else thread_name)
             found[(pid, tid)] = (f"{kind}/{label}", switches, cpu)
     return found
+
+
+def keep_smaps(directory, kind, pids, root):
+    """Copies each process's smaps to <directory>/<browser>-<run>/<kind>-<pid>.smaps,
+    for bench/smaps_diff.py."""
+    label = kind.replace(" ", "-")
+    number = 1
+    while os.path.exists(os.path.join(directory, f"{label}-{number}")):
+        number += 1
+    target = os.path.join(directory, f"{label}-{number}")
+    os.makedirs(target)
+    for pid in pids:
+        with contextlib.suppress(OSError):
+            with open(f"/proc/{pid}/smaps", "rb") as f:
+                data = f.read()
+            name = f"{proctree.process_kind(pid, root)}-{pid}.smaps"
+            with open(os.path.join(target, name), "wb") as f:
+                f.write(data)
 
 
 def page_area(service):
@@ -182,6 +202,8 @@ def measure(kind, command, args, options, equal_area):
                       (proctree.pss_kib(pid) / 1024, proctree.private_kib(pid) / 1024)
                       for pid in pids}
         unique = proctree.unique_kib(main)
+        if options.keep_smaps:
+            keep_smaps(options.keep_smaps, kind, pids, root)
         before = thread_snapshot(pids, root)
         window_start = time.monotonic()
         time.sleep(options.idle)
@@ -227,6 +249,7 @@ def measure(kind, command, args, options, equal_area):
             "loop_s": loop.get("loop_done", 0) / 1000,
             "tree": " ".join(f"{k} {pss:.1f}/{private:.1f}"
                              for k, (pss, private) in sorted(by_process.items())),
+            "load": os.getloadavg()[0],
             "page_area": "x".join(map(str, page_area(service) or ("?", "?"))),
         }
 
@@ -252,9 +275,10 @@ SPREAD_ROWS = ("first_request_ms", "beacon_ms", "pss_mib", "private_mib", "uniqu
 
 
 def print_table(results, options):
-    ours, reference = results["program"], results["MiniBrowser"]
+    ours = results["program"]
+    references = [kind for kind in results if kind != "program"]
     if options.show_runs:
-        for kind in ("program", "MiniBrowser"):
+        for kind in results:
             for i, run in enumerate(results[kind], 1):
                 print(f"{kind} run {i}: " + ", ".join(
                     f"{key}={run[key]:.1f}" for _, key, _ in ROWS))
@@ -267,36 +291,45 @@ def print_table(results, options):
         print()
     rows = ROWS + ([("heavy page: loop (s)", "loop_s", "{:.1f}")] if options.page == "heavy"
                    else [])
-    print(f"page {options.page}, {options.start} start; medians of {len(ours)} + "
-          f"{len(reference)} alternating runs; settle {options.settle:g} s, "
-          f"idle window {options.idle:g} s")
-    print(f"{'measure':<34}{'program':>10}{'MiniBrowser':>13}{'ratio':>8}")
+    print(f"page {options.page}, {options.start} start; medians of " +
+          " + ".join(str(len(results[kind])) for kind in results) +
+          f" alternating runs; settle {options.settle:g} s, idle window {options.idle:g} s")
+    loads = [run["load"] for kind in results for run in results[kind]]
+    print(f"load average (1 min) at the runs' measurements: {min(loads):.1f} to {max(loads):.1f}, "
+          f"median {statistics.median(loads):.1f}")
+    print(f"{'measure':<34}{'program':>10}" +
+          "".join(f"{kind:>{max(13, len(kind) + 2)}}{'ratio':>8}" for kind in references))
     for label, key, form in rows:
         a = statistics.median(run[key] for run in ours)
-        b = statistics.median(run[key] for run in reference)
-        ratio = f"{a / b:.2f}" if b else "-"
-        print(f"{label:<34}{form.format(a):>10}{form.format(b):>13}{ratio:>8}")
-    print("page area (program / MiniBrowser): " +
-          ", ".join(sorted({r["page_area"] for r in ours})) + " / " +
-          ", ".join(sorted({r["page_area"] for r in reference})))
+        line = f"{label:<34}{form.format(a):>10}"
+        for kind in references:
+            b = statistics.median(run[key] for run in results[kind])
+            ratio = f"{a / b:.2f}" if b else "-"
+            line += f"{form.format(b):>{max(13, len(kind) + 2)}}{ratio:>8}"
+        print(line)
+    print("page area (" + " / ".join(results) + "): " + " / ".join(
+        ", ".join(sorted({r["page_area"] for r in results[kind]})) for kind in results))
     fetched = sum(1 for r in ours if r["poller_fetches_in_window"])
     if fetched:
         print(f"the poller fetched inside the idle window in {fetched} of {len(ours)} runs")
 
-    print("voluntary switches / CPU ms over the idle window by thread (medians):")
-    labels = sorted({label for kind in (ours, reference) for run in kind
+    print("voluntary switches / CPU ms over the idle window by thread (medians; " +
+          ", ".join(results) + "):")
+    labels = sorted({label for kind in results for run in results[kind]
                      for label in run["per_thread"]})
     for label in labels:
-        a = statistics.median(run["per_thread"].get(label, 0) for run in ours)
-        b = statistics.median(run["per_thread"].get(label, 0) for run in reference)
-        a_ms = statistics.median(run["per_thread_cpu_ms"].get(label, 0.0) for run in ours)
-        b_ms = statistics.median(run["per_thread_cpu_ms"].get(label, 0.0) for run in reference)
-        if a or b:
-            print(f"  {label:<32}{a:>6g} /{a_ms:>6.2f}{b:>7g} /{b_ms:>6.2f}")
+        cells = []
+        for kind in results:
+            count = statistics.median(run["per_thread"].get(label, 0) for run in results[kind])
+            ms = statistics.median(run["per_thread_cpu_ms"].get(label, 0.0)
+                                   for run in results[kind])
+            cells.append((count, ms))
+        if any(count for count, _ in cells):
+            print(f"  {label:<32}" + "".join(f"{count:>6g} /{ms:>6.2f}" for count, ms in cells))
     for label, key, _ in ROWS:
         if key not in SPREAD_ROWS:
             continue
-        for kind in ("program", "MiniBrowser"):
+        for kind in results:
             values = [run[key] for run in results[kind]]
             middle = statistics.median(values)
             if len(values) > 1 and middle:
@@ -328,6 +361,13 @@ def main():
     parser.add_argument("--reference-default-size", action="store_true",
                         help="leave the reference browser's window at its own default size "
                              "instead of giving its page our page area")
+    parser.add_argument("--reference-sandbox", choices=("both", "on", "off"), default="both",
+                        help="run the reference browser with the engine's web process sandbox "
+                             "(--enable-sandbox, as the program runs), without it, or both "
+                             "(default)")
+    parser.add_argument("--keep-smaps", metavar="DIR",
+                        help="keep every process's smaps after settling in DIR, for "
+                             "bench/smaps_diff.py")
     options = parser.parse_args()
     if options.runs < 1 or options.idle < 0 or options.settle < 0:
         parser.error("runs must be at least 1, idle and settle not negative")
@@ -336,18 +376,22 @@ def main():
             parser.error(f"not an executable: {path}")
     mock_port.use_origin(options.origin or mock_port.origin_of_build(options.program))
 
-    ours = ("program", options.program, [], False)
-    reference = ("MiniBrowser", options.reference, [harness.ORIGIN + "/"],
-                 not options.reference_default_size)
-    results = {"program": [], "MiniBrowser": []}
+    equal_area = not options.reference_default_size
+    browsers = [("program", options.program, [], False)]
+    if options.reference_sandbox in ("both", "off"):
+        browsers.append(("MiniBrowser", options.reference, [harness.ORIGIN + "/"], equal_area))
+    if options.reference_sandbox in ("both", "on"):
+        browsers.append(("MiniBrowser sandboxed", options.reference,
+                         ["--enable-sandbox", harness.ORIGIN + "/"], equal_area))
+    results = {kind: [] for kind, _, _, _ in browsers}
     with mock_port.port_lock():
         for i in range(options.runs):
-            # Alternate which goes first, so neither always runs on a warmer cache.
-            for kind, command, args, equal_area in ((ours, reference) if i % 2 == 0
-                                                    else (reference, ours)):
-                run = measure(kind, command, args, options, equal_area)
+            # Alternate the order, so none always runs on a warmer cache.
+            for kind, command, args, equal in (browsers if i % 2 == 0 else browsers[::-1]):
+                run = measure(kind, command, args, options, equal)
                 results[kind].append(run)
-                print(f"  {kind} run {len(results[kind])}: first / {run['first_request_ms']:.0f}"
+                print(f"  {kind} run {len(results[kind])} (load {os.getloadavg()[0]:.1f}): "
+                      f"first / {run['first_request_ms']:.0f}"
                       f" ms, beacon {run['beacon_ms']:.0f} ms, PSS {run['pss_mib']:.1f} MiB,"
                       f" private {run['private_mib']:.1f} MiB, unique {run['unique_mib']:.1f} MiB,"
                       f" idle CPU"

@@ -144,8 +144,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "web")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Spelling works with any dictionary of the user's; Spanish is the one the
-# program always asks for.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-es")
+# program always asks for. The PDF library is loaded when a PDF is first
+# printed from its bytes, not linked, so the package's libraries do not name
+# it; without it a PDF prints through the engine.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-es, libpoppler-glib8")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # `package_source` comes with CPack; keep build trees and history out of it.
 set(CPACK_SOURCE_GENERATOR "TGZ")

@@ -11,7 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from harness import Session, wait_until  # noqa: E402
+from harness import Session, stderr_of as harness_stderr, wait_until  # noqa: E402
 from small_pdf import small_pdf  # noqa: E402
 
 PAGE = """<!doctype html><title>Presupuesto 42/2024</title><body>
@@ -40,6 +40,12 @@ addEventListener("load", () => report({loaded: true}));
 def pdf_text(path):
     return subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True,
                           check=True).stdout
+
+
+def pdf_page_count(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
+    pages = [line.split()[1] for line in info.splitlines() if line.startswith("Pages:")]
+    return int(pages[0]) if pages else 0
 
 
 def pdf_page_size(path):
@@ -267,40 +273,56 @@ class PrintTest(unittest.TestCase):
         with Session() as session:
             print_with_a_dialog_long_open(self, session, managed=False)
 
+    def print_shown_pdf(self, session, **env):
+        """Shows BILL as the page, prints it to a file with Ctrl+P and returns
+        the file and the program."""
+        documents = documents_folder(session)
+        session.service.page = ('<!doctype html><title>inicio</title>'
+                                '<script>location.href = "/factura.pdf"</script>')
+        session.service.routes["/factura.pdf"] = lambda r: (
+            200, [("Content-Type", "application/pdf")], BILL)
+        program = session.start_program(**env)
+        window = session.window_of(program)
+        wait_until(lambda: session.service.requests_for("/factura.pdf"), 20,
+                   what="the PDF to be asked for")
+        time.sleep(1.5)  # the viewer draws it
+        session.focus(window)
+        session.key("ctrl+p")
+        dialog = print_dialog(session, program, window)
+        choose_print_to_file_and_print(session, dialog)
+        wait_until(lambda: session.windows_of(program) == [window], 20,
+                   what="the print dialog to close")
+        printed = wait_until(lambda: [os.path.join(documents, n) for n in os.listdir(documents)
+                                      if pdf_page_count(os.path.join(documents, n))],
+                             20, what="the printed PDF")
+        self.assertEqual(len(printed), 1)
+        session.close(window)
+        self.assertEqual(program.wait(30), 0)
+        return printed[0], program
+
     def test_a_pdf_shown_prints_as_itself(self):
         with Session() as session:
-            documents = documents_folder(session)
-            session.service.page = ('<!doctype html><title>inicio</title>'
-                                    '<script>location.href = "/factura.pdf"</script>')
-            session.service.routes["/factura.pdf"] = lambda r: (
-                200, [("Content-Type", "application/pdf")], BILL)
-            program = session.start_program()
-            window = session.window_of(program)
-            wait_until(lambda: session.service.requests_for("/factura.pdf"), 20,
-                       what="the PDF to be asked for")
-            time.sleep(1.5)  # the viewer draws it
-            session.focus(window)
-            session.key("ctrl+p")
-            dialog = print_dialog(session, program, window)
-            choose_print_to_file_and_print(session, dialog)
-            wait_until(lambda: session.windows_of(program) == [window], 20,
-                       what="the print dialog to close")
-            printed = wait_until(lambda: [os.path.join(documents, n) for n in os.listdir(documents)
-                                          if pdf_text(os.path.join(documents, n)).strip()],
-                                 20, what="the printed PDF")
-            self.assertEqual(len(printed), 1)
-            text = pdf_text(printed[0])
+            printed, _ = self.print_shown_pdf(session)
+            text = pdf_text(printed)
             # The document's own text on two sheets, not the viewer's page
             # (pdftotext may split a word where the re-embedded font kerns).
             self.assertEqual(text.count("\f"), 2)
             self.assertIn("Factura2718Total99,50", "".join(text.split()))
             self.assertIn("Segundahoja577", "".join(text.split()))
-            self.assertEqual(tuple(round(x) for x in pdf_page_size(printed[0])), (595, 842))
+            self.assertEqual(tuple(round(x) for x in pdf_page_size(printed)), (595, 842))
             with open(os.path.join(session.home, ".local", "share", "com.vidrana.desktop",
                                    "print-settings"), encoding="utf-8") as f:
                 self.assertIn("printer=Print to File", f.read())
-            session.close(window)
-            self.assertEqual(program.wait(30), 0)
+
+    def test_without_the_pdf_library_the_engine_prints_the_pdf(self):
+        # A library of that name without its functions stands for a broken
+        # or missing one: the program loads it only to print a PDF.
+        with Session() as session:
+            printed, program = self.print_shown_pdf(
+                session, LD_LIBRARY_PATH=os.environ["VIDRANA_NO_PDF_LIBRARY_DIR"])
+            self.assertIn("PDF library", harness_stderr(program))
+            # The engine prints its viewer's page: no two sheets of the bill's own text.
+            self.assertNotEqual(pdf_text(printed).count("\f"), 2)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 """Spell checking in the real web view: a misspelt Spanish word is marked as
-it is typed and a suggestion from the field's menu puts the right word in."""
+it is typed and a suggestion from the field's menu puts the right word in.
+The dictionaries are loaded when the user is about to type (the first focus
+of a field, or the first key), not at start."""
 import os
 import sys
 import time
@@ -14,6 +16,13 @@ PAGE = """<!doctype html><title>ortografía</title><body style="margin:0;backgro
 <button style="position:fixed;left:0;top:200px;width:200px;height:40px"
   onclick="fetch('/report', {method: 'POST', body: JSON.stringify(
     {field: document.querySelector('textarea').value})})">campo</button></body>"""
+
+
+def dictionaries_loaded(program):
+    """Whether the UI process has loaded a spelling provider (the engine
+    checks spelling there, through enchant's modules)."""
+    with open(f"/proc/{program.pid}/maps", encoding="utf-8", errors="replace") as f:
+        return "/enchant-2/" in f.read()
 
 
 def red_pixels(session, window):
@@ -59,6 +68,24 @@ class SpellingTest(unittest.TestCase):
 
             session.close(window)
             self.assertEqual(program.wait(30), 0)
+
+    def test_the_dictionaries_wait_for_a_field_or_a_key(self):
+        starts = [("a click in the text area",
+                   lambda session, window: session.click(window, 200, 50)),
+                  ("a key on the page", lambda session, window: session.key("a"))]
+        for name, start in starts:
+            with self.subTest(name), Session() as session:
+                session.service.page = PAGE
+                program = session.start_program()
+                window = session.window_of(program)
+                wait_until(lambda: session.service.requests_for("/"), 30, what="the page")
+                # Past the page's load and any timer after it.
+                time.sleep(4)
+                self.assertFalse(dictionaries_loaded(program))
+                start(session, window)
+                wait_until(lambda: dictionaries_loaded(program), 10, what="the dictionaries")
+                session.close(window)
+                self.assertEqual(program.wait(30), 0)
 
 
 if __name__ == "__main__":

@@ -78,7 +78,7 @@ class DebianPackageTest(unittest.TestCase):
             self.assertIsNotNone(depends.get(package), f"{package} missing or unversioned: "
                                  f"{control['Depends']}")
         # Spelling asks for Spanish; the dictionary is wanted, not required.
-        self.assertEqual(control.get("Recommends"), "hunspell-es")
+        self.assertEqual(control.get("Recommends"), "hunspell-es, libpoppler-glib8")
 
         # No maintainer scripts: the icon cache and the desktop database are
         # refreshed by file triggers of the packages that own them.

@@ -14,7 +14,6 @@
 
 #include "base/plugin.h"
 #include "config/build_configuration.h"
-#include "glib/source_owner.h"
 #include "shell/app/application.h"
 #include "shell/app/ending.h"
 #include "shell/app/page_behaviour.h"
@@ -45,9 +44,6 @@ struct ApplicationState {
   // Shared by every web view; made with the plan when the first window opens.
   WebKitWebContext* web_context = nullptr;
   WebContextPlan plan;
-  // Spelling is turned on once the first page is in (or a little later at
-  // most): loading its dictionaries takes the main thread for tens of ms.
-  glib::SourceOwner spelling_due;
 
   // Looked up by label from any thread; the widget and owner pointers are
   // only dereferenced on the main thread.

@@ -34,16 +34,6 @@ std::string_view environment_value(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// At the latest this long after the context is made, should no page finish.
-constexpr unsigned SPELLING_DELAY_SECONDS = 3;
-
-gboolean spelling_due_cb(gpointer data) {
-  auto& app = *static_cast<ApplicationState*>(data);
-  app.spelling_due.forget();
-  turn_on_spelling(app);
-  return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 // Misspellings are marked as the user types and the field's menu suggests
@@ -53,7 +43,6 @@ void turn_on_spelling(ApplicationState& app) {
       webkit_web_context_get_spell_checking_enabled(app.web_context)) {
     return;
   }
-  app.spelling_due.reset();
   std::vector<std::string> languages = page::spelling_languages(
       {environment_value("LC_ALL"), environment_value("LC_MESSAGES"), environment_value("LANG")});
   std::vector<const char*> names;
@@ -70,8 +59,6 @@ WebKitWebContext* shared_web_context(ApplicationState& app) {
   // Before the context's first web process exists.
   webkit_web_context_set_sandbox_enabled(app.web_context, app.plan.sandbox);
   install_downloads(app);
-  app.spelling_due =
-      glib::SourceOwner(g_timeout_add_seconds(SPELLING_DELAY_SECONDS, spelling_due_cb, &app));
   // The service's name is resolved while the rest of the window is made, not
   // in front of the first request.
   glib::UriOwner service(

@@ -13,8 +13,10 @@ struct ApplicationState;
 // thread only.
 WebKitWebContext* shared_web_context(ApplicationState& app);
 
-// Spelling in the user's languages, once the first page is in: called when a
-// load finishes, and by a timer set when the context is made. Main thread
+// Spelling in the user's languages, once the user is about to type: called
+// on the first key pressed in a view and the first focus of something to type
+// in. Its dictionaries cost some 7 MiB and take the main thread for tens of
+// ms, which no one who never types should pay. Cheap once on. Main thread
 // only.
 void turn_on_spelling(ApplicationState& app);
 

@@ -1,19 +1,21 @@
 #include "shell/documents/document_name.h"
 
-#include <poppler.h>
-
 #include "glib/error_owner.h"
 #include "glib/string_owner.h"
+#include "shell/documents/pdf_library.h"
 #include "shell/documents/resource_data.h"
 
 namespace shell {
 namespace {
 
+// None without the PDF library: the document keeps the name it came with.
 std::string written_title(GBytes* pdf) {
+  const PdfLibrary* library = pdf_library();
+  if (library == nullptr) return "";
   glib::ErrorOwner error;
-  auto document = glib::adopt_object(poppler_document_new_from_bytes(pdf, nullptr, error.out()));
+  auto document = glib::adopt_object(library->document_new_from_bytes(pdf, nullptr, error.out()));
   if (!document) return "";
-  glib::StringOwner title(poppler_document_get_title(document.get()));
+  glib::StringOwner title(library->document_get_title(document.get()));
   return title ? title.get() : "";
 }
 

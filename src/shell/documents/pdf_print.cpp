@@ -1,42 +1,46 @@
 #include "shell/documents/pdf_print.h"
 
-#include <poppler.h>
-
 #include <algorithm>
 
 #include "glib/error_owner.h"
+#include "shell/documents/pdf_library.h"
 
 namespace shell {
 namespace {
 
 void begin_print_cb(GtkPrintOperation* operation, GtkPrintContext* /*context*/, gpointer data) {
   auto* document = static_cast<PopplerDocument*>(data);
-  gtk_print_operation_set_n_pages(operation, poppler_document_get_n_pages(document));
+  gtk_print_operation_set_n_pages(operation, pdf_library()->document_get_n_pages(document));
 }
 
 void draw_page_cb(GtkPrintOperation* /*operation*/, GtkPrintContext* context, gint number,
                   gpointer data) {
   auto* document = static_cast<PopplerDocument*>(data);
-  auto page = glib::adopt_object(poppler_document_get_page(document, number));
+  const PdfLibrary& pdf = *pdf_library();
+  auto page = glib::adopt_object(pdf.document_get_page(document, number));
   if (!page) return;
   double width = 0;
   double height = 0;
-  poppler_page_get_size(page.get(), &width, &height);
+  pdf.page_get_size(page.get(), &width, &height);
   cairo_t* cairo = gtk_print_context_get_cairo_context(context);
   if (width > 0 && height > 0) {
     double scale = std::min({1.0, gtk_print_context_get_width(context) / width,
                              gtk_print_context_get_height(context) / height});
     cairo_scale(cairo, scale, scale);
   }
-  poppler_page_render_for_printing(page.get(), cairo);
+  pdf.page_render_for_printing(page.get(), cairo);
 }
 
 }  // namespace
 
+bool pdf_printing_available() { return pdf_library() != nullptr; }
+
 std::optional<PrintChoice> print_pdf(GtkWindow* parent, GBytes* pdf,
                                      const ProposedPrint& proposed) {
+  const PdfLibrary* library = pdf_library();
+  if (library == nullptr) return std::nullopt;
   glib::ErrorOwner error;
-  auto document = glib::adopt_object(poppler_document_new_from_bytes(pdf, nullptr, error.out()));
+  auto document = glib::adopt_object(library->document_new_from_bytes(pdf, nullptr, error.out()));
   if (!document) return std::nullopt;
 
   auto operation = glib::adopt_object(gtk_print_operation_new());

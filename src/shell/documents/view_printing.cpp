@@ -139,12 +139,15 @@ GtkWindow* ViewPrinting::window() const {
   return gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
 }
 
-bool ViewPrinting::shows_document() const {
+// Without the PDF library, the engine prints what its viewer shows.
+bool ViewPrinting::prints_document_bytes() const {
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view_);
   if (resource == nullptr) return false;
   WebKitURIResponse* response = webkit_web_resource_get_response(resource);
   const char* mime = response != nullptr ? webkit_uri_response_get_mime_type(response) : nullptr;
-  return mime != nullptr && page::print_subject(mime) == page::PrintSubject::Document;
+  // The library is loaded for the first document printed, not for pages.
+  return mime != nullptr && page::print_subject(mime) == page::PrintSubject::Document &&
+         pdf_printing_available();
 }
 
 // The dialog of a print under way goes: the print ends as if the user had
@@ -176,7 +179,7 @@ void ViewPrinting::abandon() {
 
 void ViewPrinting::print_shown() {
   if (printing_for_ != nullptr || fetching_ || window() == nullptr) return;
-  if (shows_document()) {
+  if (prints_document_bytes()) {
     fetch_document();
     return;
   }
@@ -286,7 +289,7 @@ gboolean ViewPrinting::print_requested_cb(WebKitWebView* /*view*/, WebKitPrintOp
   if (printing->printing_for_ != nullptr || printing->fetching_ || printing->window() == nullptr) {
     return TRUE;
   }
-  if (printing->shows_document()) {
+  if (printing->prints_document_bytes()) {
     printing->fetch_document();
     return TRUE;
   }

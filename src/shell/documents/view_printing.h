@@ -44,7 +44,8 @@ class ViewPrinting {
                                         gpointer);
   static void document_data_cb(GObject*, GAsyncResult*, gpointer);
   GtkWindow* window() const;
-  bool shows_document() const;
+  // A document shown, printed from its own bytes.
+  bool prints_document_bytes() const;
   void fetch_document();
   bool print_page(WebKitPrintOperation* operation);
   void let_engine_print(WebKitPrintOperation* operation);

@@ -145,6 +145,7 @@ gboolean CommandKeys::key_pressed_cb(GtkWidget* /*window*/, GdkEventKey* event, 
     if (in_bar != page::ViewCommand::None) return keys->carry_out(in_bar);
   } else {
     keys->activation_.note_press();
+    keys->reach_.key_for_page();
   }
   return keys->carry_out(keys->reach_.shows_document()
                              ? page::document_command_for_key(event->keyval, modifiers)

@@ -30,6 +30,8 @@ struct CommandReach {
   // As the window's close button.
   std::function<void()> close_window;
   std::function<void()> quit;
+  // A key for the page: the user is about to type (spelling starts then).
+  std::function<void()> key_for_page;
 };
 
 // One per window, made with it. Takes the window's keys before the view sees

@@ -79,9 +79,8 @@ page::RecoveryEvent event_of(page::RecoveryEvent::Type type, std::string uri = {
 }  // namespace
 
 LoadRecovery::LoadRecovery(WebKitWebView* view,
-                           std::function<void(const std::optional<std::string>&)> committed,
-                           std::function<void()> finished)
-    : view_(view), committed_(std::move(committed)), finished_(std::move(finished)) {
+                           std::function<void(const std::optional<std::string>&)> committed)
+    : view_(view), committed_(std::move(committed)) {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(note_response_cb), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(load_changed_cb), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(load_failed_cb), this);
@@ -169,7 +168,6 @@ gboolean LoadRecovery::note_response_cb(WebKitWebView* /*view*/, WebKitPolicyDec
 
 void LoadRecovery::load_changed_cb(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* recovery = static_cast<LoadRecovery*>(data);
-  if (event == WEBKIT_LOAD_FINISHED) recovery->finished_();
   // Each load tells anew how its answer was asked for.
   if (event == WEBKIT_LOAD_STARTED) recovery->response_from_form_.reset();
   if (event != WEBKIT_LOAD_COMMITTED) return;

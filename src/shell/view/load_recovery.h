@@ -23,11 +23,9 @@ namespace shell {
 class LoadRecovery {
  public:
   // `committed` hears of each load that commits, with the view's address
-  // then (none when it has none), before recovery acts on the commit;
-  // `finished` of each load that finishes.
+  // then (none when it has none), before recovery acts on the commit.
   LoadRecovery(WebKitWebView* view,
-               std::function<void(const std::optional<std::string>& uri)> committed,
-               std::function<void()> finished);
+               std::function<void(const std::optional<std::string>& uri)> committed);
   ~LoadRecovery();
   LoadRecovery(const LoadRecovery&) = delete;
   LoadRecovery& operator=(const LoadRecovery&) = delete;
@@ -55,7 +53,6 @@ class LoadRecovery {
 
   WebKitWebView* view_;  // held by the owner, which outlives this
   std::function<void(const std::optional<std::string>&)> committed_;
-  std::function<void()> finished_;
   gulong network_handler_ = 0;
 
   page::RecoveryState state_;

@@ -73,19 +73,19 @@ ViewOwner::ViewOwner(ApplicationState& app, const WebViewWindowOptions& options,
   file_drops_ = std::make_unique<FileDrops>(view_);
   frame_links_ = std::make_unique<FrameLinks>(content_manager);
   activation_ = std::make_unique<Activation>(content_manager, app_.behaviour.service_origin);
+  editing_start_ =
+      std::make_unique<EditingStart>(content_manager, [this] { turn_on_spelling(app_); });
   handout_ = std::make_unique<DesktopHandout>(view_, window_, options_.title);
   // Only the main window has a service page to go back to.
   site_bar_ = std::make_unique<SiteBar>(view_, app_.behaviour.service_origin, !page_opened_);
   if (options_.document) make_document_window();
   // Before the owner's "decide-policy" handler, which decides on what it notes.
-  load_recovery_ = std::make_unique<LoadRecovery>(
-      view_,
-      [this](const std::optional<std::string>& uri) {
+  load_recovery_ =
+      std::make_unique<LoadRecovery>(view_, [this](const std::optional<std::string>& uri) {
         // The question was about the page that goes now.
         resend_question_.dismiss();
         committed_uri_ = uri;
-      },
-      [&app = app_] { turn_on_spelling(app); });
+      });
 
   {
     std::lock_guard lock(app_.windows_mutex);
@@ -119,6 +119,7 @@ ViewOwner::~ViewOwner() {
   site_bar_.reset();
   frame_links_.reset();
   activation_.reset();
+  editing_start_.reset();
 }
 
 void ViewOwner::connect_signals() {
@@ -210,6 +211,7 @@ void ViewOwner::build_window() {
               },
           .close_window = [this] { close_as_button(); },
           .quit = [this] { request_quit(app_, *this); },
+          .key_for_page = [this] { turn_on_spelling(app_); },
       });
   closing_->watch_window(window_);
   {

@@ -22,6 +22,7 @@
 #include "shell/view/activation.h"
 #include "shell/view/command_keys.h"
 #include "shell/view/desktop_handout.h"
+#include "shell/view/editing_start.h"
 #include "shell/view/file_drops.h"
 #include "shell/view/frame_links.h"
 #include "shell/view/kept_zoom.h"
@@ -163,6 +164,8 @@ class ViewOwner {
   std::unique_ptr<FileDrops> file_drops_;
   // Which link navigations are a frame's own, and whose page this is.
   std::unique_ptr<FrameLinks> frame_links_;
+  // The first focus of something to type in, which turns spelling on.
+  std::unique_ptr<EditingStart> editing_start_;
   std::unique_ptr<SiteBar> site_bar_;
   // The page hidden to the engine while no part of the window shows.
   std::unique_ptr<CoverWatch> cover_watch_;
