@@ -71,6 +71,17 @@ addEventListener("load", async () => {
 </script></body>"""
 
 
+def saved_copy(downloads, content):
+    """The name of the file among the downloads that holds `content`."""
+    if not os.path.isdir(downloads):
+        return None
+    for name in os.listdir(downloads):
+        with open(os.path.join(downloads, name), "rb") as f:
+            if f.read() == content:
+                return name
+    return None
+
+
 # A bill a form makes, in a new window and in the main one, and a PDF linked
 # to: the server makes each one afresh, with a token of its own.
 ANSWERS = """<!doctype html><title>Aplicación</title><body style="margin:0">
@@ -115,13 +126,7 @@ class DocumentsTest(unittest.TestCase):
             session.type_text("borrador 2")
 
             def saved(content):
-                if not os.path.isdir(downloads):
-                    return None
-                for name in os.listdir(downloads):
-                    with open(os.path.join(downloads, name), "rb") as f:
-                        if f.read() == content:
-                            return name
-                return None
+                return saved_copy(downloads, content)
 
             def methods(path):
                 return [r["method"] for r in session.service.requests_for(path)]
@@ -199,13 +204,7 @@ class DocumentsTest(unittest.TestCase):
             session.key("ctrl+s")
 
             def saved(content):
-                if not os.path.isdir(downloads):
-                    return None
-                for name in os.listdir(downloads):
-                    with open(os.path.join(downloads, name), "rb") as f:
-                        if f.read() == content:
-                            return name
-                return None
+                return saved_copy(downloads, content)
             self.assertEqual(wait_until(lambda: saved(QUOTE), 20, what="the saved copy"),
                              "presupuesto 42.pdf")
             session.focus(document)

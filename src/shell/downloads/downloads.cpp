@@ -180,20 +180,30 @@ void show_end(ApplicationState& app, const InFlightDownload& state, page::Downlo
   bar->keep_ended_rows_bounded();
 }
 
-// A document to show goes to a file of the user's alone, outside the folder
-// the user sees.
-void choose_private_destination(InFlightDownload& state) {
-  std::string directory = std::string(g_get_user_runtime_dir());
+// A hidden name of ours in `directory`, for a download of this process.
+std::string temporary_path_in(const std::string& directory) {
   std::uint64_t random = (std::uint64_t{g_random_int()} << 32) | g_random_int();
-  state.temporary_path =
-      directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
+  return directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
+}
+
+// The engine writes the download to its temporary path; false when it was
+// cancelled instead, for want of an address for that path.
+bool write_to_temporary(InFlightDownload& state) {
   glib::StringOwner uri(g_filename_to_uri(state.temporary_path.c_str(), nullptr, nullptr));
   if (!uri) {
     webkit_download_cancel(state.download.get());
-    return;
+    return false;
   }
   webkit_download_set_allow_overwrite(state.download.get(), FALSE);
   webkit_download_set_destination(state.download.get(), uri.get());
+  return true;
+}
+
+// A document to show goes to a file of the user's alone, outside the folder
+// the user sees.
+void choose_private_destination(InFlightDownload& state) {
+  state.temporary_path = temporary_path_in(g_get_user_runtime_dir());
+  write_to_temporary(state);
 }
 
 // Where it goes: a hidden temporary name in the download folder.
@@ -208,17 +218,8 @@ void choose_destination(InFlightDownload& state) {
     return;
   }
   state.directory = *directory;
-  std::uint64_t random = (std::uint64_t{g_random_int()} << 32) | g_random_int();
-  state.temporary_path =
-      *directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
-  glib::StringOwner uri(g_filename_to_uri(state.temporary_path.c_str(), nullptr, nullptr));
-  if (!uri) {
-    webkit_download_cancel(state.download.get());
-    return;
-  }
-  webkit_download_set_allow_overwrite(state.download.get(), FALSE);
-  webkit_download_set_destination(state.download.get(), uri.get());
-  show_in_bar(*state.app, state);
+  state.temporary_path = temporary_path_in(*directory);
+  if (write_to_temporary(state)) show_in_bar(*state.app, state);
 }
 
 // Refused without a word: the page asked, the user did not.
@@ -451,9 +452,7 @@ void save_bytes_for_user(ApplicationState& app, GBytes* bytes, const std::string
   base::Result<std::string> kept = base::Error{"no download folder"};
   if (directory && g_mkdir_with_parents(directory->c_str(), 0755) == 0) {
     state.directory = *directory;
-    std::uint64_t random = (std::uint64_t{g_random_int()} << 32) | g_random_int();
-    state.temporary_path =
-        *directory + "/" + page::temporary_download_name(static_cast<long>(getpid()), random);
+    state.temporary_path = temporary_path_in(*directory);
     kept = g_file_set_contents(state.temporary_path.c_str(), data != nullptr ? data : "",
                                static_cast<gssize>(length), nullptr)
                ? page::keep_download(state.temporary_path, state.directory, state.name)
