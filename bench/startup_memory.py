@@ -201,6 +201,13 @@ def measure(kind, command, args, options, equal_area):
         by_process = {f"{proctree.process_kind(pid, root)}[{pid}]":
                       (proctree.pss_kib(pid) / 1024, proctree.private_kib(pid) / 1024)
                       for pid in pids}
+        # All memory figures at one moment, before the idle window.
+        memory = {
+            "pss_mib": sum(proctree.pss_kib(pid) for pid in main) / 1024,
+            "private_mib": sum(proctree.private_kib(pid) for pid in main) / 1024,
+            "helpers_pss_mib": sum(proctree.pss_kib(pid) for pid in helpers) / 1024,
+            "helpers_private_mib": sum(proctree.private_kib(pid) for pid in helpers) / 1024,
+        }
         unique = proctree.unique_kib(main)
         if options.keep_smaps:
             keep_smaps(options.keep_smaps, kind, pids, root)
@@ -230,11 +237,8 @@ def measure(kind, command, args, options, equal_area):
         return {
             "first_request_ms": (page["time"] - started) * 1000,
             "beacon_ms": (beacon["time"] - started) * 1000,
-            "pss_mib": sum(proctree.pss_kib(pid) for pid in main) / 1024,
-            "private_mib": sum(proctree.private_kib(pid) for pid in main) / 1024,
+            **memory,
             "unique_mib": unique / 1024 if unique is not None else float("nan"),
-            "helpers_pss_mib": sum(proctree.pss_kib(pid) for pid in helpers) / 1024,
-            "helpers_private_mib": sum(proctree.private_kib(pid) for pid in helpers) / 1024,
             "idle_cpu_ms": cpu["tree"] * 1000,
             "idle_switches": switches["tree"],
             "helpers_idle_cpu_ms": cpu["helpers"] * 1000,
