@@ -160,7 +160,7 @@ bool ViewNavigation::decide_response(WebKitResponsePolicyDecision* decision) {
         // A document the page made lives in its web process: a related view
         // shows it from there.
         webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-        hooks_.open_document_window(uri, title, true);
+        hooks_.open_made_document(uri, title);
         return true;
       }
       // The answer itself goes to the window: a form's POST is not asked

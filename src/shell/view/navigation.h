@@ -24,10 +24,9 @@ struct NavigationHooks {
   std::function<WebKitWebView*()> open_related_window;
   // A window of ours for a page the user asked to see beside this one.
   std::function<void(const std::string& uri)> open_own_window;
-  // A window of ours for a document, titled so; related to this view where
-  // the address belongs to its process.
-  std::function<void(const std::string& uri, const std::string& title, bool related)>
-      open_document_window;
+  // A window of ours for a document the page made (blob:), titled so: related
+  // to this view, whose process holds it.
+  std::function<void(const std::string& uri, const std::string& title)> open_made_document;
   // The answer about to be handed over as a download is a document to show
   // in a window of ours, titled so.
   std::function<void(const std::string& uri, const std::string& title, const std::string& mime)>

@@ -126,8 +126,9 @@ void ViewOwner::connect_signals() {
   NavigationHooks hooks;
   hooks.open_related_window = [this] { return open_related_window(); };
   hooks.open_own_window = [this](const std::string& uri) { open_own_window(uri); };
-  hooks.open_document_window = [this](const std::string& uri, const std::string& title,
-                                      bool related) { open_document_window(uri, title, related); };
+  hooks.open_made_document = [this](const std::string& uri, const std::string& title) {
+    open_made_document(uri, title);
+  };
   hooks.show_answer_beside = [this](const std::string& uri, const std::string& title,
                                     const std::string& mime) {
     show_answer_beside(uri, title, mime);
@@ -259,27 +260,29 @@ WebKitWebView* ViewOwner::open_related_window() {
 // pages to share, and a view of its own keeps its page in a web process of
 // its own, so that one page ending its process does not take both windows.
 void ViewOwner::open_own_window(const std::string& uri) {
-  WebViewWindowOptions options = options_for_opened_window();
-  options.url = Url{uri};
-  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
-  open_view_window(app_, options, nullptr, true);
+  open_view_window(app_, options_for_page_beside(uri), nullptr, true);
 }
 
-// The page that linked to it stays as it was: the document gets a window of
-// its own. A related view is loaded and shown here, since no "ready-to-show"
-// comes for a view the page did not ask for.
-void ViewOwner::open_document_window(const std::string& uri, const std::string& title,
-                                     bool related) {
+WebViewWindowOptions ViewOwner::options_for_page_beside(const std::string& uri) const {
   WebViewWindowOptions options = options_for_opened_window();
   options.url = Url{uri};
   options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
+  return options;
+}
+
+WebViewWindowOptions ViewOwner::options_for_document(const std::string& uri,
+                                                     const std::string& title) const {
+  WebViewWindowOptions options = options_for_page_beside(uri);
   options.title = title;
   options.document = true;
-  if (!related) {
-    open_view_window(app_, options, nullptr, true);
-    return;
-  }
-  ViewOwner* opened = open_view_window(app_, options, view_, true);
+  return options;
+}
+
+// The page that made it stays as it was: the document gets a window of its
+// own. The related view is loaded and shown here, since no "ready-to-show"
+// comes for a view the page did not ask for.
+void ViewOwner::open_made_document(const std::string& uri, const std::string& title) {
+  ViewOwner* opened = open_view_window(app_, options_for_document(uri, title), view_, true);
   webkit_web_view_load_uri(opened->view(), uri.c_str());
   opened->build_window();
   gtk_widget_show_all(opened->window());
@@ -310,11 +313,7 @@ void ViewOwner::make_document_window() {
 // received is what the window shows: nothing is asked for again.
 void ViewOwner::show_answer_beside(const std::string& uri, const std::string& title,
                                    const std::string& mime) {
-  WebViewWindowOptions options = options_for_opened_window();
-  options.url = Url{uri};
-  options.inner_size = LogicalSize{PAGE_OPENED_WIDTH, PAGE_OPENED_HEIGHT};
-  options.title = title;
-  options.document = true;
+  WebViewWindowOptions options = options_for_document(uri, title);
   // The owner may be gone by the time the last byte comes; the application
   // is not.
   expect_document(app_, view_, uri, [&app = app_, options, mime](glib::BytesOwner bytes) {

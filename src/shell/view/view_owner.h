@@ -94,9 +94,9 @@ class ViewOwner {
   // A second window of ours for a page the user asked to see beside this
   // one: a view of its own, with no opener. Built by the one factory.
   void open_own_window(const std::string& uri);
-  // A window of ours for a document the page linked to, titled `title`;
-  // related to this view where the address belongs to its process (blob:).
-  void open_document_window(const std::string& uri, const std::string& title, bool related);
+  // A window of ours for a document the page made (blob:), titled `title`:
+  // related to this view, whose process holds it.
+  void open_made_document(const std::string& uri, const std::string& title);
   // The answer for `uri` the view is about to hand over as a download is
   // shown in a window of ours, titled `title`, once all of it has come.
   void show_answer_beside(const std::string& uri, const std::string& title,
@@ -106,6 +106,9 @@ class ViewOwner {
 
  private:
   WebViewWindowOptions options_for_opened_window() const;
+  // The same for a page at `uri` beside this one, and for a document there.
+  WebViewWindowOptions options_for_page_beside(const std::string& uri) const;
+  WebViewWindowOptions options_for_document(const std::string& uri, const std::string& title) const;
   friend ViewOwner* open_view_window(ApplicationState& app, const WebViewWindowOptions& options,
                                      WebKitWebView* related, bool secondary,
                                      DocumentContent content);
