@@ -71,25 +71,16 @@ bool Activation::spend(page::ActivationUse use, bool engine_gesture,
   return page::spend_activation(activation_, request(use, engine_gesture, asker, top));
 }
 
-void Activation::note_navigation(WebKitNavigationAction* action,
+void Activation::note_navigation(const std::string& uri, const std::optional<std::string>& asker,
+                                 bool history, bool engine_gesture,
                                  const std::optional<std::string>& top) {
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  // A copy: each call for the request's address frees the text it gave before.
-  const char* requested = webkit_uri_request_get_uri(request);
-  std::string uri = requested != nullptr ? requested : "";
   page::FrameNavigation navigation;
   navigation.uri = uri;
-  navigation.asker = asker_of(request);
+  navigation.asker = asker;
   navigation.top = top;
   navigation.service_origin = service_origin_;
-  WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
-  navigation.history =
-      type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || type == WEBKIT_NAVIGATION_TYPE_RELOAD;
-  // A redirect inherits nothing from the click that started its navigation.
-  bool gesture = webkit_navigation_action_is_user_gesture(action) &&
-                 !webkit_navigation_action_is_redirect(action);
-  navigation.asker_pressed =
-      allows(page::ActivationUse::FramePress, gesture, navigation.asker, top);
+  navigation.history = history;
+  navigation.asker_pressed = allows(page::ActivationUse::FramePress, engine_gesture, asker, top);
   if (!page::moves_top_unasked(navigation)) return;
   if (unasked_moves_.size() == MOST_UNASKED_MOVES) unasked_moves_.erase(unasked_moves_.begin());
   unasked_moves_.emplace_back(navigation.uri);

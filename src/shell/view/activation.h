@@ -39,10 +39,12 @@ class Activation {
   bool spend(page::ActivationUse use, bool engine_gesture, const std::optional<std::string>& asker,
              const std::optional<std::string>& top);
 
-  // A navigation the view was asked for and lets go ahead: remembered when
-  // it would move the whole window to another site unasked, should it be
-  // the top's. `top` is the origin of the view's top document.
-  void note_navigation(WebKitNavigationAction* action, const std::optional<std::string>& top);
+  // A navigation to `uri` the view was asked for by `asker` and lets go
+  // ahead: remembered when it would move the whole window to another site
+  // unasked, should it be the top's. `history` is back, forward or reload;
+  // `top` is the origin of the view's top document.
+  void note_navigation(const std::string& uri, const std::optional<std::string>& asker,
+                       bool history, bool engine_gesture, const std::optional<std::string>& top);
   // Whether the top document now answering is one `note_navigation`
   // remembered; forgotten either way once its answer comes.
   bool refuses_top_answer(WebKitURIRequest* request, bool top_document);

@@ -72,8 +72,8 @@ bool ViewNavigation::carry_out_navigation(WebKitNavigationAction* action, Route 
   std::string shown = committed_uri_.value_or("");
   request.current_uri = shown;
   request.kind = new_window ? page::NavigationKind::NewWindow : page::NavigationKind::Navigation;
-  request.link_clicked =
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  request.link_clicked = type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   // A redirect inherits nothing from the click that started its navigation.
   request.user_gesture = webkit_navigation_action_is_user_gesture(action) &&
                          !webkit_navigation_action_is_redirect(action);
@@ -90,7 +90,11 @@ bool ViewNavigation::carry_out_navigation(WebKitNavigationAction* action, Route 
     case page::NavigationChoice::Follow:
       // Should it be the top's, its answer tells whether it may move the
       // window (decide_response).
-      if (route == Route::Navigation) activation_.note_navigation(action, top);
+      if (route == Route::Navigation) {
+        bool history =
+            type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || type == WEBKIT_NAVIGATION_TYPE_RELOAD;
+        activation_.note_navigation(uri, asker_of(uri_request), history, request.user_gesture, top);
+      }
       return false;
     case page::NavigationChoice::OpenWindow:
       // One window per click, as browsers' pop-up rules have it: the
