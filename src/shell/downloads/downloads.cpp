@@ -180,6 +180,16 @@ void show_end(ApplicationState& app, const InFlightDownload& state, page::Downlo
   bar->keep_ended_rows_bounded();
 }
 
+// The user's download folder, made where it is missing; none when there is
+// no such folder to be had.
+std::optional<std::string> made_download_folder() {
+  std::optional<std::string> directory =
+      page::download_directory(optional_text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)),
+                               optional_text(g_get_home_dir()));
+  if (!directory || g_mkdir_with_parents(directory->c_str(), 0755) != 0) return std::nullopt;
+  return directory;
+}
+
 // A hidden name of ours in `directory`, for a download of this process.
 std::string temporary_path_in(const std::string& directory) {
   std::uint64_t random = (std::uint64_t{g_random_int()} << 32) | g_random_int();
@@ -210,10 +220,8 @@ void choose_private_destination(InFlightDownload& state) {
 void choose_destination(InFlightDownload& state) {
   state.held = false;
   state.name = page::safe_download_name(state.suggested);
-  std::optional<std::string> directory =
-      page::download_directory(optional_text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)),
-                               optional_text(g_get_home_dir()));
-  if (!directory || g_mkdir_with_parents(directory->c_str(), 0755) != 0) {
+  std::optional<std::string> directory = made_download_folder();
+  if (!directory) {
     webkit_download_cancel(state.download.get());
     return;
   }
@@ -440,36 +448,30 @@ void download_for_user(ApplicationState& app, WebKitWebView* view, const std::st
 }
 
 void save_bytes_for_user(ApplicationState& app, GBytes* bytes, const std::string& name) {
-  InFlightDownload state;
-  state.app = &app;
-  state.id = app.downloads.next_id++;
-  state.name = page::safe_download_name(name);
-  std::optional<std::string> directory =
-      page::download_directory(optional_text(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)),
-                               optional_text(g_get_home_dir()));
+  std::uint64_t id = app.downloads.next_id++;
+  std::string safe = page::safe_download_name(name);
   gsize length = 0;
   const auto* data = static_cast<const gchar*>(g_bytes_get_data(bytes, &length));
+  std::optional<std::string> directory = made_download_folder();
   base::Result<std::string> kept = base::Error{"no download folder"};
-  if (directory && g_mkdir_with_parents(directory->c_str(), 0755) == 0) {
-    state.directory = *directory;
-    state.temporary_path = temporary_path_in(*directory);
-    kept = g_file_set_contents(state.temporary_path.c_str(), data != nullptr ? data : "",
+  if (directory) {
+    std::string temporary = temporary_path_in(*directory);
+    kept = g_file_set_contents(temporary.c_str(), data != nullptr ? data : "",
                                static_cast<gssize>(length), nullptr)
-               ? page::keep_download(state.temporary_path, state.directory, state.name)
+               ? page::keep_download(temporary, *directory, safe)
                : base::Result<std::string>(base::Error{"cannot write the copy"});
+    if (!kept) g_unlink(temporary.c_str());
   }
   if (!kept) {
-    remove_temporary(state);
-    tell_result(app, page::DownloadResult::Failed, state.name, "");
+    tell_result(app, page::DownloadResult::Failed, safe, "");
     return;
   }
+  std::string path = *directory + "/" + kept.value();
   if (DownloadsBar* bar = downloads_bar(app)) {
-    DownloadRow& row = bar->add(state.id, kept.value(), DownloadRow::Callbacks{});
-    row.show_finished(state.directory + "/" + kept.value(), kept.value(), length);
+    bar->add(id, kept.value(), DownloadRow::Callbacks{}).show_finished(path, kept.value(), length);
     bar->keep_ended_rows_bounded();
   }
-  tell_result(app, page::DownloadResult::Finished, kept.value(),
-              state.directory + "/" + kept.value());
+  tell_result(app, page::DownloadResult::Finished, kept.value(), path);
 }
 
 void expect_document(ApplicationState& app, WebKitWebView* view, const std::string& uri,
