@@ -16,12 +16,14 @@ from test_print import (choose_print_to_file_and_print, documents_folder,  # noq
 QUOTE = small_pdf(["Presupuesto 4242"])
 BILL = small_pdf(["Factura 77"], title="Factura 77")
 
-PAGE = """<!doctype html><title>Aplicación</title><body style="margin:0">
+def with_note_and_state(links):
+    """A page with a field to type a note in, `links` to documents, and a
+    button at 240 px that reports the note."""
+    return """<!doctype html><title>Aplicación</title><body style="margin:0">
 <style>a, button, input { position: fixed; left: 0; width: 300px; height: 40px; display: block }
 </style>
 <input id="nota" style="top:0">
-<a href="/docs/presupuesto%2042.pdf" style="top:60px">presupuesto</a>
-<a href="/adjunto" style="top:120px">adjunto</a>
+""" + links + """
 <button style="top:240px" onclick="report({state: document.getElementById('nota').value})">
   estado</button>
 <script>
@@ -30,6 +32,11 @@ function report(value) {
 }
 addEventListener("load", () => report({loaded: true}));
 </script></body>""" + FOCUS_REPORTER
+
+
+PAGE = with_note_and_state("""<a href="/docs/presupuesto%2042.pdf" style="top:60px">presupuesto</a>
+<a href="/adjunto" style="top:120px">adjunto</a>
+""")
 
 
 # A page that makes its PDF itself and opens it: one already at hand at the
@@ -84,25 +91,14 @@ def saved_copy(downloads, content):
 
 # A bill a form makes, in a new window and in the main one, and a PDF linked
 # to: the server makes each one afresh, with a token of its own.
-ANSWERS = """<!doctype html><title>Aplicación</title><body style="margin:0">
-<style>a, button, input { position: fixed; left: 0; width: 300px; height: 40px; display: block }
-</style>
-<input id="nota" style="top:0">
-<form method="post" action="/factura" target="_blank">
+ANSWERS = with_note_and_state("""<form method="post" action="/factura" target="_blank">
   <input type="hidden" name="pedido" value="7"><button style="top:60px">en otra ventana</button>
 </form>
 <form method="post" action="/factura">
   <input type="hidden" name="pedido" value="8"><button style="top:120px">aquí</button>
 </form>
 <a href="/docs/hoja.pdf" style="top:180px">hoja</a>
-<button style="top:240px" onclick="report({state: document.getElementById('nota').value})">
-  estado</button>
-<script>
-function report(value) {
-  fetch("/report", {method: "POST", body: JSON.stringify(value)});
-}
-addEventListener("load", () => report({loaded: true}));
-</script></body>""" + FOCUS_REPORTER
+""")
 
 
 class DocumentsTest(unittest.TestCase):
