@@ -221,8 +221,8 @@ bool perform_hop(CURL* curl, const FeedClientSettings& settings, Exchange& excha
       settings.proxies, parts.scheme);
 
   // The roots are lent rather than copied: two copies of some 200 KiB would
-  // otherwise stay in the handle all day. The settings move with the client,
-  // so the loan is made afresh for every exchange and ended after it.
+  // otherwise stay in the handle all day. The loan is made for every exchange
+  // and ended after it.
   curl_blob roots{};
   roots.data = const_cast<char*>(settings.root_certificates_pem.data());
   roots.len = settings.root_certificates_pem.size();
@@ -258,7 +258,7 @@ FeedClientSettings production_feed_client_settings() {
   return FeedClientSettings{
       .origin = std::string(config::service_origin()),
       .user_agent = std::string(DESKTOP_USER_AGENT),
-      .root_certificates_pem = std::string(public_root_certificates_pem()),
+      .root_certificates_pem = public_root_certificates_pem(),
       .head_timeout = std::chrono::seconds(15),
       .body_timeout = std::chrono::seconds(15),
       .max_body_bytes = std::size_t{32} * 1024 * 1024,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <curl/curl.h>
@@ -20,7 +21,10 @@ namespace feed {
 struct FeedClientSettings {
   std::string origin;      // scheme, host, optional port; the feed is origin + "/notifications"
   std::string user_agent;  // sent as User-Agent on every request
-  std::string root_certificates_pem;          // the only trusted certificate authorities
+  // The only trusted certificate authorities, as PEM. Not copied: the text
+  // outlives the client (the built-in set in the binary's read-only data, or
+  // a test's own), so no heap copy of some 200 KiB stays all day.
+  std::string_view root_certificates_pem;
   std::chrono::milliseconds head_timeout{0};  // to the final response head, redirects included
   std::chrono::milliseconds body_timeout{0};  // for the body, from when reading it begins
   std::size_t max_body_bytes = 0;             // a longer body is a read error

@@ -82,7 +82,8 @@ TEST_F(PublicRoots, AreReadableTogetherWithAnAddedRoot) {
   auto plain = feed_test::make_client(settings);
   EXPECT_EQ(feed::fetch_feed_with_cookies(plain, session_cookies).kind,
             FeedOutcomeKind::Unavailable);
-  settings.root_certificates_pem += "\n" + ca.ca_pem;
+  const std::string extended_roots = std::string(settings.root_certificates_pem) + "\n" + ca.ca_pem;
+  settings.root_certificates_pem = extended_roots;
   auto extended = feed_test::make_client(settings);
   EXPECT_EQ(feed::fetch_feed_with_cookies(extended, session_cookies).kind,
             FeedOutcomeKind::Accepted);

@@ -148,7 +148,7 @@ bool LocalServer::wait_for_event(const std::string& event, std::chrono::millisec
   return false;
 }
 
-feed::FeedClientSettings local_settings(const std::string& origin, const std::string& roots_pem) {
+feed::FeedClientSettings local_settings(const std::string& origin, std::string_view roots_pem) {
   return feed::FeedClientSettings{
       .origin = origin,
       .user_agent = std::string(DESKTOP_USER_AGENT),

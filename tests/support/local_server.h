@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -63,7 +64,7 @@ class LocalServer {
 
 // Settings for a client of a local server: short limits, no proxy, and only
 // the given roots.
-feed::FeedClientSettings local_settings(const std::string& origin, const std::string& roots_pem);
+feed::FeedClientSettings local_settings(const std::string& origin, std::string_view roots_pem);
 
 feed::FeedClient make_client(feed::FeedClientSettings settings);
 
