@@ -86,10 +86,11 @@ def link_program(build_dir):
 UNSANDBOXED = "program, no sandbox"
 
 
-def start_and_wait(session, server, kind, command, args):
+def start_and_wait(session, server, link, kind, command, args):
     """Starts a browser and waits for the page's ready beacon; the times of
     the run in ms from the start, and the process."""
     server.forget()
+    link.forget()
     # Without the harness's origin variable (which a session sets to its own
     # mock service's, over http only), the build keeps the link's origin.
     env = {harness.ORIGIN_VARIABLE: None}
@@ -111,13 +112,25 @@ def start_and_wait(session, server, kind, command, args):
     report = harness.wait_until(ready, 120, what=f"{kind}'s ready beacon")
     with server.lock:
         requests = list(server.requests)
+    with link.lock:
+        opened = list(link.opened)
     page = [r for r in requests if r["path"] == "/"]
     paint = report.get("paint")
+    first_request_ms = (page[0]["time"] - started) * 1000 if page else float("nan")
+    ready_ms = report["ready"] - started_epoch
+    timeline = sorted([((t - started) * 1000, "connection opened") for t in opened] + [
+        ((r["time"] - started) * 1000, f"{r['path'][:40]} {r['status']} {r['bytes'] / 1024:.0f} KiB")
+        for r in requests] + [(paint - started_epoch, "first paint")] * bool(paint) + [
+        (report["load"] - started_epoch, "load"), (ready_ms, "ready")])
     return process, {
-        "first_request_ms": (page[0]["time"] - started) * 1000 if page else float("nan"),
+        "first_request_ms": first_request_ms,
+        "to_ready_ms": ready_ms - first_request_ms,
+        "line_busy_ms": link.busy_seconds() * 1000,
+        "connections": len(opened),
+        "timeline": timeline,
         "paint_ms": paint - started_epoch if paint else float("nan"),
         "load_ms": report["load"] - started_epoch,
-        "ready_ms": report["ready"] - started_epoch,
+        "ready_ms": ready_ms,
         "requests": len([r for r in requests if r["path"] != "/report"]),
         "not_modified": len([r for r in requests if r["status"] == 304]),
         "kib": sum(r["bytes"] for r in requests) / 1024,
@@ -131,14 +144,14 @@ def close(session, process):
     harness.wait_exit(process, 30)
 
 
-def measure(server, kind, command, args, start):
+def measure(server, link, kind, command, args, start):
     with harness.Session(with_service=False) as session:
         if start == "returning":
             # Yesterday's run: the whole application, then closed as a user does.
-            process, _ = start_and_wait(session, server, kind, command, args)
+            process, _ = start_and_wait(session, server, link, kind, command, args)
             time.sleep(2)  # the engine writes its caches and cookies a moment later
             close(session, process)
-        process, run = start_and_wait(session, server, kind, command, args)
+        process, run = start_and_wait(session, server, link, kind, command, args)
         close(session, process)
         return run
 
@@ -147,6 +160,9 @@ ROWS = [("first request (ms)", "first_request_ms", "{:.0f}"),
         ("first paint (ms)", "paint_ms", "{:.0f}"),
         ("load (ms)", "load_ms", "{:.0f}"),
         ("ready (ms)", "ready_ms", "{:.0f}"),
+        ("from / to ready (ms)", "to_ready_ms", "{:.0f}"),
+        ("line busy (ms)", "line_busy_ms", "{:.0f}"),
+        ("connections opened", "connections", "{:.0f}"),
         ("requests answered", "requests", "{:.0f}"),
         ("of which 304", "not_modified", "{:.0f}"),
         ("KiB sent", "kib", "{:.0f}")]
@@ -201,6 +217,8 @@ def main():
                         help="run the reference browser with the engine's web process sandbox "
                              "(--enable-sandbox, as the program runs), without it, or both "
                              "(default)")
+    parser.add_argument("--trace", action="store_true",
+                        help="print every run's timeline: connections, requests, paint, load")
     parser.add_argument("--unsandboxed", action="store_true",
                         help="also run the program without the web process sandbox")
     options = parser.parse_args()
@@ -230,11 +248,14 @@ def main():
             for start in options.starts:
                 # Alternate which goes first, so neither always runs on a warmer machine.
                 for kind, command, args in (browsers if i % 2 == 0 else browsers[::-1]):
-                    run = measure(server, kind, command, args, start)
+                    run = measure(server, link, kind, command, args, start)
                     results[start][kind].append(run)
                     print(f"  {start} {kind} run {i + 1}: " + ", ".join(
                         f"{key} {run[key]:.0f}" for _, key, _ in ROWS) + f", area {run['area']}",
                         file=sys.stderr, flush=True)
+                    if options.trace:
+                        for at, what in run["timeline"]:
+                            print(f"    {at:7.0f} ms  {what}", file=sys.stderr)
         link.stop()
         server.stop()
         print_tables(results, options)

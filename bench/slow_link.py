@@ -15,6 +15,9 @@ class SlowLink:
         self.one_way = rtt_ms / 2000.0
         self.bytes_per_second = mbit * 1_000_000 / 8
         self.line_free = 0.0  # when the shared downlink has sent all it was given
+        self.lock = threading.Lock()
+        self.opened = []  # time.monotonic() of each connection a browser opened
+        self.downstream_bytes = 0  # sent towards the browsers since forget()
         self.loop = asyncio.new_event_loop()
         self.ready = threading.Event()
         self.thread = threading.Thread(target=self._run, daemon=True)
@@ -42,6 +45,8 @@ class SlowLink:
             return now + self.one_way
         start = max(now, self.line_free)
         self.line_free = start + size / self.bytes_per_second
+        with self.lock:
+            self.downstream_bytes += size
         return self.line_free + self.one_way
 
     async def _pump(self, source, sink, downstream):
@@ -74,6 +79,8 @@ class SlowLink:
             delivering.cancel()
 
     async def _connection(self, client_reader, client_writer):
+        with self.lock:
+            self.opened.append(self.loop.time())
         try:
             await asyncio.sleep(2 * self.one_way)  # SYN, SYN-ACK
             server_reader, server_writer = await asyncio.open_connection(
@@ -86,6 +93,16 @@ class SlowLink:
                              return_exceptions=True)
         for writer in (client_writer, server_writer):
             writer.close()
+
+    def forget(self):
+        with self.lock:
+            self.opened.clear()
+            self.downstream_bytes = 0
+
+    def busy_seconds(self):
+        """How long the line was sending since forget()."""
+        with self.lock:
+            return self.downstream_bytes / self.bytes_per_second
 
     async def _shut(self):
         for server in self.servers:
