@@ -18,6 +18,12 @@ function report(value) {
 }
 const input = document.querySelector("input");
 input.addEventListener("input", () => report({value: input.value}));
+// A page busy with every key, as long forms are: the engine hands it the keys
+// one at a time, so those typed just before Ctrl+F are still on their way.
+addEventListener("keydown", () => {
+  const until = performance.now() + 40;
+  while (performance.now() < until) {}
+}, true);
 const editable = document.querySelector("div");
 editable.addEventListener("input", () => report({value: editable.textContent}));
 addEventListener("load", () => report({loaded: true}));

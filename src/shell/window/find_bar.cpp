@@ -18,7 +18,11 @@ constexpr const char* FIND_WORLD = "vidrana-find";
 // A search selects its matches in the page while a field of the page may keep
 // the focus: typed keys then reach the field but insert nothing, and the
 // engine turns its input method off, since the selection is not editable. The
-// caret in the field the page had focused is kept as the bar opens...
+// caret in the field the page had focused is kept before the bar's first
+// search moves the selection. Not as the bar opens: the keys typed just
+// before the command that opened it may still be on their way to the page
+// (the engine hands a view's keys over one at a time), and the caret would
+// be kept without them...
 constexpr const char* KEEP_FIELD_CARET = R"({
   const field = document.activeElement;
   const selection = getSelection();
@@ -122,7 +126,6 @@ FindBar::~FindBar() {
 bool FindBar::has_focus() const { return entry_ != nullptr && gtk_widget_has_focus(entry_); }
 
 void FindBar::open() {
-  if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_))) run_in_find_world(KEEP_FIELD_CARET);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), TRUE);
   gtk_widget_grab_focus(entry_);
   // Typing replaces the last search, as in browsers.
@@ -137,13 +140,21 @@ void FindBar::mode_cb(GObject* /*bar*/, GParamSpec* /*property*/, gpointer data)
   auto* bar = static_cast<FindBar*>(data);
   if (gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar->bar_))) return;
   webkit_find_controller_search_finish(bar->finder_);
-  bar->run_in_find_world(GIVE_BACK_FIELD_CARET);
+  if (bar->caret_kept_) bar->run_in_find_world(GIVE_BACK_FIELD_CARET);
+  bar->caret_kept_ = false;
   gtk_widget_grab_focus(GTK_WIDGET(bar->view_));
 }
 
 void FindBar::run_in_find_world(const char* script) {
   webkit_web_view_evaluate_javascript(view_, script, -1, FIND_WORLD, nullptr, cancellable_.get(),
                                       nullptr, nullptr);
+}
+
+void FindBar::keep_field_caret() {
+  // F3 with the bar closed searches on in the page as it is.
+  if (caret_kept_ || !gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_))) return;
+  run_in_find_world(KEEP_FIELD_CARET);
+  caret_kept_ = true;
 }
 
 void FindBar::previous_clicked_cb(GtkButton* /*button*/, gpointer data) {
@@ -180,6 +191,7 @@ void FindBar::find(page::FindRequest request) {
     gtk_label_set_text(GTK_LABEL(label_), "");
     return;
   }
+  keep_field_caret();
   pending_.push_back(request);
   if (request == page::FindRequest::Next) {
     webkit_find_controller_search_next(finder_);

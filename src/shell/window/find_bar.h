@@ -51,6 +51,8 @@ class FindBar {
   static void position_read_cb(GObject*, GAsyncResult*, gpointer);
   // A script of ours whose answer nobody waits for.
   void run_in_find_world(const char* script);
+  // Before the first search of this opening moves the page's selection.
+  void keep_field_caret();
   void answered(std::optional<unsigned> found);
   void read_position();
   void show();
@@ -65,7 +67,8 @@ class FindBar {
   // The engine answers find requests in order, each with one signal.
   std::deque<page::FindRequest> pending_;
   page::FindMatches matches_;
-  std::string text_;  // the last text searched for
+  std::string text_;         // the last text searched for
+  bool caret_kept_ = false;  // since the bar opened; given back as it closes
   // Only the answer to the latest position read counts.
   std::uint64_t reads_ = 0;
 };
